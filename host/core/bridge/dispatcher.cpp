@@ -1,0 +1,69 @@
+#include "dispatcher.hpp"
+
+#include <memory>
+
+namespace velmar {
+
+Dispatcher::Dispatcher(CommandRegistry const& registry, Platform& platform, std::string secret)
+    : m_registry(registry)
+    , m_platform(platform)
+    , m_secret(std::move(secret))
+    , m_ui_thread(std::this_thread::get_id())
+{
+}
+
+std::string encode_for_page(Json const& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Constant-time comparison, so the secret cannot be guessed byte by byte from timing.
+static bool same_secret(std::string_view given, std::string_view expected)
+{
+    if (given.size() != expected.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return difference == 0;
+}
+
+void Dispatcher::dispatch(std::string_view message, PageReply reply) const
+{
+    Json parsed = Json::parse(message, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        reply(Error { "malformed bridge message: not a JSON object" });
+        return;
+    }
+    auto token = parsed.find("token");
+    if (token == parsed.end() || !token->is_string() || !same_secret(token->get_ref<std::string const&>(), m_secret)) {
+        reply(Error { "bridge call refused: caller is not the application page" });
+        return;
+    }
+    auto command = parsed.find("cmd");
+    if (command == parsed.end() || !command->is_string()) {
+        reply(Error { "malformed bridge message: missing command name `cmd`" });
+        return;
+    }
+    Json arguments = Json::object();
+    if (auto found = parsed.find("args"); found != parsed.end() && !found->is_null())
+        arguments = std::move(*found);
+
+    auto shared_reply = std::make_shared<PageReply>(std::move(reply));
+    Platform& platform = m_platform;
+    auto ui_thread = m_ui_thread;
+    m_registry.invoke(command->get<std::string>(), std::move(arguments), [shared_reply, &platform, ui_thread](Result<Json> result) {
+        auto answer = [shared_reply, result = std::move(result)]() mutable {
+            if (result.is_error())
+                (*shared_reply)(result.release_error());
+            else
+                (*shared_reply)(encode_for_page(result.value()));
+        };
+        if (std::this_thread::get_id() == ui_thread)
+            answer();
+        else
+            platform.post_to_ui(std::move(answer));
+    });
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/open_files.hpp"
+#include "platform.hpp"
+#include "task_pool.hpp"
+
+#include <atomic>
+#include <string>
+
+namespace velmar {
+
+// Process-wide state shared by the command handlers.
+struct HostContext {
+    Platform& platform;
+    TaskPool& tasks;
+    PendingOpenFiles pending_open_files;
+    std::atomic<bool> exit_confirmed { false };
+};
+
+}

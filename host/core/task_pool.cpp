@@ -1,0 +1,78 @@
+#include "task_pool.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace velmar {
+
+static constexpr auto idle_retire_after = std::chrono::seconds(30);
+
+TaskPool::TaskPool(std::size_t max_workers)
+    : m_max_workers(max_workers == 0 ? 1 : max_workers)
+{
+}
+
+TaskPool::~TaskPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_live_workers == 0; });
+}
+
+void TaskPool::run(std::function<void()> task)
+{
+    std::lock_guard lock(m_mutex);
+    m_queue.push_back(std::move(task));
+    if (m_idle_workers < m_queue.size() && m_live_workers < m_max_workers) {
+        ++m_live_workers;
+        std::thread([this] { worker_loop(); }).detach();
+    } else {
+        m_wake.notify_one();
+    }
+}
+
+void TaskPool::wait_idle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && m_running == 0; });
+}
+
+void TaskPool::worker_loop()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        ++m_idle_workers;
+        bool has_work = m_wake.wait_for(lock, idle_retire_after, [this] { return m_stopping || !m_queue.empty(); });
+        --m_idle_workers;
+        if (m_stopping && m_queue.empty())
+            break;
+        if (!has_work)
+            break; // idle long enough: retire
+
+        auto task = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_running;
+        lock.unlock();
+        try {
+            task();
+        } catch (std::exception const& error) {
+            std::fprintf(stderr, "velmar: background task failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "velmar: background task failed\n");
+        }
+        lock.lock();
+        --m_running;
+        if (m_queue.empty() && m_running == 0)
+            m_idle.notify_all();
+    }
+    --m_live_workers;
+    m_idle.notify_all();
+}
+
+}

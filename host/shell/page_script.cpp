@@ -1,0 +1,63 @@
+#include "page_script.hpp"
+
+#include "json.hpp"
+
+namespace velmar::shell {
+
+static constexpr char const* script_body = R"JS(
+(() => {
+  'use strict';
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmar;
+  if (!handler || window.top !== window) return;
+  const post = handler.postMessage.bind(handler);
+  const token = config.secret;
+  const listeners = new Map();
+  const received = [];
+
+  const invoke = (cmd, args) =>
+    post(JSON.stringify({ cmd, args: args === undefined ? {} : args, token })).then(
+      (text) => JSON.parse(text),
+      (error) => { throw (error && error.message !== undefined) ? error.message : String(error); });
+
+  const listen = (name, fn) => {
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    listeners.get(name).add(fn);
+    return () => listeners.get(name).delete(fn);
+  };
+
+  const deliver = (name, payloadText) => {
+    let payload = null;
+    try { payload = JSON.parse(payloadText); } catch (_) { payload = null; }
+    if (config.automation) received.push({ event: name, payload });
+    for (const fn of [...(listeners.get(name) || [])]) {
+      try { fn(payload); } catch (error) { console.error(error); }
+    }
+  };
+
+  const host = Object.freeze({
+    invoke, listen,
+    automation: config.automation,
+    receivedEvents: config.automation ? received : undefined,
+  });
+  Object.defineProperty(window, '__velmarHost', { value: host, writable: false, configurable: false, enumerable: false });
+  Object.defineProperty(window, '__velmarHostEvent', { value: deliver, writable: false, configurable: false, enumerable: false });
+
+  // Native message boxes. alert is not awaited; confirm answers a promise.
+  const text = (value) => (value === undefined ? '' : String(value));
+  Object.defineProperty(window, 'alert', { configurable: true, writable: true, value: (message) => {
+    invoke('dialog_message', { message: text(message), kind: 'info', buttons: 'ok' }).catch(() => {});
+  }});
+  Object.defineProperty(window, 'confirm', { configurable: true, writable: true, value: (message) =>
+    invoke('dialog_message', { message: text(message), kind: 'warning', buttons: 'okCancel' }).then((ok) => ok === true, () => false),
+  });
+})();
+)JS";
+
+std::string page_script(PageScriptOptions const& options)
+{
+    Json config = { { "secret", options.secret }, { "automation", options.automation } };
+    // The configuration is JSON-encoded, never spliced in as raw text.
+    return "(() => { const config = " + config.dump() + ";\n" + script_body + "})();";
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace velmar::testing {
+
+// A fresh folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        auto pattern = (std::filesystem::temp_directory_path() / "velmar-test-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+
+    std::filesystem::path const& path() const { return m_path; }
+    std::string operator/(std::string const& name) const { return (m_path / name).string(); }
+
+    std::string write(std::string const& name, std::string const& content) const
+    {
+        auto target = m_path / name;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << content;
+        return target.string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+}
