@@ -1,3 +1,5 @@
-# Libraries the core links beyond JSON and Brotli. Each subsystem adds its own line.
+# Libraries the core links beyond JSON and Brotli.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-target_link_libraries(velmar_core PUBLIC PkgConfig::SODIUM)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(velmar_core PUBLIC PkgConfig::SODIUM PkgConfig::CURL PkgConfig::SECRET)

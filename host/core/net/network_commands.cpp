@@ -1,0 +1,10 @@
+#include "network_commands.hpp"
+
+namespace velmar {
+
+Result<void> register_network_commands(CommandRegistry&, HostContext&)
+{
+    return {};
+}
+
+}

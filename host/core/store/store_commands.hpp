@@ -1,0 +1,11 @@
+#pragma once
+
+#include "../bridge/command_registry.hpp"
+#include "../host_context.hpp"
+
+namespace velmar {
+
+// Registers the application-data store (safety copy, settings, dictionaries).
+Result<void> register_store_commands(CommandRegistry& registry, HostContext& host);
+
+}
