@@ -4,4 +4,5 @@ declare const __VELMAR_CONFIG__: {
   productName: string;
   version: string;
   uiEntry: string;
+  contentSecurityPolicy: string;
 };

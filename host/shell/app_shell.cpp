@@ -286,6 +286,12 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
 
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    // window.close() or a driver closing the page: treat it like the close button.
+    g_signal_connect(m_web_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+        auto* shell = static_cast<AppShell*>(data);
+        if (shell->window())
+            gtk_window_close(GTK_WINDOW(shell->window()));
+    }), this);
 
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), app_config::product_name);

@@ -6,7 +6,11 @@ type NativeBase64 = {
 };
 
 const chunkSize = 0x8000;
-const base64Shape = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+const base64Alphabet = /^[A-Za-z0-9+/]*={0,2}$/;
+
+function isPaddedBase64(text: string): boolean {
+  return text.length % 4 === 0 && base64Alphabet.test(text);
+}
 
 export function bytesToBase64(bytes: Uint8Array): string {
   const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
@@ -20,9 +24,9 @@ export function bytesToBase64(bytes: Uint8Array): string {
 
 /** Decodes strict padded Base64; throws on anything else. */
 export function base64ToBytes(text: string): Uint8Array {
+  if (!isPaddedBase64(text)) throw new Error('Base64 non valido');
   const native = (Uint8Array as unknown as NativeBase64).fromBase64;
   if (typeof native === 'function') return native(text);
-  if (!base64Shape.test(text)) throw new Error('Base64 non valido');
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);

@@ -1,22 +1,13 @@
 #include "stored_ui.hpp"
 
+#include "app_config.hpp"
+
 #include <algorithm>
 #include <brotli/decode.h>
 
 namespace velmar {
 
-char const* const content_security_policy = "default-src 'none'; "
-                                            "script-src 'self' 'wasm-unsafe-eval'; "
-                                            "worker-src 'self' blob:; "
-                                            "style-src 'self' 'unsafe-inline'; "
-                                            "img-src 'self' data: blob:; "
-                                            "font-src 'self' data:; "
-                                            "connect-src 'self'; "
-                                            "media-src 'self' blob:; "
-                                            "frame-src https://www.youtube-nocookie.com; "
-                                            "object-src 'none'; "
-                                            "base-uri 'none'; "
-                                            "form-action 'none'";
+char const* const content_security_policy = app_config::content_security_policy;
 
 static int hex_value(char c)
 {
