@@ -34,6 +34,8 @@ CommandLine parse_command_line(int argc, char** argv)
             line.shell.automation = true;
         else if (argument == "--test-dialogs")
             line.shell.test_dialogs = true;
+        else if (argument == "--bench")
+            line.shell.bench = true;
         else
             line.arguments.emplace_back(argument);
     }

@@ -264,7 +264,7 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "velmar", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::velmar", G_CALLBACK(velmar::shell::on_script_message), this);
-    std::string script = page_script({ m_secret, m_options.automation });
+    std::string script = page_script({ m_secret, m_options.automation, m_options.bench });
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);

@@ -16,6 +16,7 @@ namespace velmar::shell {
 struct ShellOptions {
     bool automation { false };     // let WebKitWebDriver drive the window
     bool test_dialogs { false };   // native dialogs answered from a test queue
+    bool bench { false };          // start-up measurement
     std::string start_path { "/index.html" };
 };
 

@@ -273,6 +273,10 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
         }));
     }
     if (shell.options().automation) {
+        // Answers its argument unchanged: measures the bridge itself.
+        TRY(registry.add("automation_echo", [](CommandArgs const& args) -> Result<Json> {
+            return Json(TRY(args.string("text")));
+        }));
         // Closes the window the way the window manager's close button does.
         TRY(registry.add("automation_close_window", [&shell](CommandArgs const&) -> Result<Json> {
             if (shell.window())

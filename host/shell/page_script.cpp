@@ -37,6 +37,7 @@ static constexpr char const* script_body = R"JS(
   const host = Object.freeze({
     invoke, listen,
     automation: config.automation,
+    bench: config.bench,
     receivedEvents: config.automation ? received : undefined,
   });
   Object.defineProperty(window, '__velmarHost', { value: host, writable: false, configurable: false, enumerable: false });
@@ -55,7 +56,7 @@ static constexpr char const* script_body = R"JS(
 
 std::string page_script(PageScriptOptions const& options)
 {
-    Json config = { { "secret", options.secret }, { "automation", options.automation } };
+    Json config = { { "secret", options.secret }, { "automation", options.automation }, { "bench", options.bench } };
     // The configuration is JSON-encoded, never spliced in as raw text.
     return "(() => { const config = " + config.dump() + ";\n" + script_body + "})();";
 }

@@ -7,6 +7,7 @@ namespace velmar::shell {
 struct PageScriptOptions {
     std::string secret;
     bool automation { false };
+    bool bench { false }; // the page reports its first paint through selftest_log
 };
 
 // The script injected at document start into the app's top frame only. It holds the

@@ -6,6 +6,7 @@ export interface HostTransport {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
   readonly automation?: boolean;
+  readonly bench?: boolean;
   readonly receivedEvents?: ReadonlyArray<{ event: string; payload: unknown }>;
 }
 
@@ -44,6 +45,11 @@ export function installTransport(replacement: HostTransport | null | undefined):
 /** True inside the desktop app, false in a plain browser. */
 export function isHost(): boolean {
   return transport() !== null;
+}
+
+/** True when the app was started to measure its start-up. */
+export function isBench(): boolean {
+  return transport()?.bench === true;
 }
 
 /** True when the app was started for end-to-end control. */

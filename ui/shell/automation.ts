@@ -1,3 +1,4 @@
+import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
 import { invoke, isAutomation, receivedEvents } from '../bridge/bridge';
 
 declare global {
@@ -5,6 +6,7 @@ declare global {
     velmarAutomation?: {
       invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
       readonly events: ReadonlyArray<{ event: string; payload: unknown }>;
+      readonly codec: { bytesToBase64(bytes: Uint8Array): string; base64ToBytes(text: string): Uint8Array };
     };
   }
 }
@@ -18,6 +20,7 @@ export function exposeAutomation(): void {
       get events() {
         return receivedEvents();
       },
+      codec: { bytesToBase64, base64ToBytes },
     }),
     configurable: false,
     writable: false,

@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { invoke, isBench } from '../bridge/bridge';
 import { exposeAutomation } from './automation';
 import { WelcomePlaceholder } from './WelcomePlaceholder';
 
@@ -12,4 +13,9 @@ if (container) {
       <WelcomePlaceholder />
     </StrictMode>,
   );
+}
+
+// Start-up measurement: the frame after the first render has been painted.
+if (isBench()) {
+  requestAnimationFrame(() => requestAnimationFrame(() => void invoke('selftest_log', { message: 'first paint' })));
 }
