@@ -1,5 +1,7 @@
 #include "dispatcher.hpp"
 
+#include "json_codec.hpp"
+
 #include <memory>
 
 namespace velmar {
@@ -10,11 +12,6 @@ Dispatcher::Dispatcher(CommandRegistry const& registry, Platform& platform, std:
     , m_secret(std::move(secret))
     , m_ui_thread(std::this_thread::get_id())
 {
-}
-
-std::string encode_for_page(Json const& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Constant-time comparison, so the secret cannot be guessed byte by byte from timing.
@@ -30,7 +27,7 @@ static bool same_secret(std::string_view given, std::string_view expected)
 
 void Dispatcher::dispatch(std::string_view message, PageReply reply) const
 {
-    Json parsed = Json::parse(message, nullptr, false);
+    Json parsed = parse_json(message);
     if (parsed.is_discarded() || !parsed.is_object()) {
         reply(Error { "malformed bridge message: not a JSON object" });
         return;

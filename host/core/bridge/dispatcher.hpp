@@ -2,6 +2,7 @@
 
 #include "../platform.hpp"
 #include "command_registry.hpp"
+#include "json_codec.hpp"
 
 #include <functional>
 #include <string>
@@ -33,9 +34,5 @@ private:
     std::string m_secret;
     std::thread::id m_ui_thread;
 };
-
-// JSON text for the page. Strings that are not valid UTF-8 are repaired with U+FFFD
-// instead of failing the whole answer.
-std::string encode_for_page(Json const& value);
 
 }
