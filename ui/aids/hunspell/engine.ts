@@ -186,8 +186,12 @@ export class HunspellEngine implements Speller {
     }
   }
 
-  /** Suffixes on a word that lost a prefix: cross products, and suffixes that allow the prefix. */
+  /**
+   * Suffixes on a word that lost a prefix. Both rules must allow the cross product; the root
+   * then carries both flags, or the suffix's continuation allows the prefix.
+   */
   private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean): boolean {
+    if (!prefix.cross) return false;
     const { suffixes, maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
@@ -195,13 +199,13 @@ export class HunspellEngine implements Speller {
       if (!rules) continue;
       const base = candidate.slice(0, length - len);
       for (const rule of rules) {
-        const crossed = prefix.cross && rule.cross;
-        const allowed = rule.cont.includes(prefix.flag);
-        if (!crossed && !allowed) continue;
+        if (!rule.cross) continue;
         const stem = base + rule.strip;
         if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        if (crossed && this.entryWith(stem, rule.flag, prefix.flag) && report(stem)) return true;
-        if (allowed && this.entryWith(stem, rule.flag) && report(stem)) return true;
+        const licensed = rule.cont.includes(prefix.flag)
+          ? this.entryWith(stem, rule.flag)
+          : this.entryWith(stem, rule.flag, prefix.flag);
+        if (licensed && report(stem)) return true;
       }
     }
     return false;
