@@ -32,6 +32,22 @@ export function mythesCharset(dat: Uint8Array): string {
   return normaliseCharset(first);
 }
 
+// 0x80–0x9F of Windows-1252; some runtimes decode that label as plain Latin-1.
+const CP1252_HIGH =
+  '\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f' +
+  '\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178';
+
+function decodeWindows1252(bytes: Uint8Array): string {
+  let out = '';
+  for (let i = 0; i < bytes.length; i += 8192) {
+    const chunk = bytes.subarray(i, i + 8192);
+    out += Array.from(chunk, (b) => (b >= 0x80 && b < 0xa0 ? CP1252_HIGH[b - 0x80] : String.fromCharCode(b))).join('');
+  }
+  return out;
+}
+
+const WINDOWS_1252_LABELS = new Set(['windows-1252', 'iso-8859-1', 'latin1', 'ascii', 'us-ascii', 'cp1252']);
+
 function tryDecode(bytes: Uint8Array, label: string): string | null {
   try {
     return new TextDecoder(label, { fatal: true }).decode(bytes);
@@ -50,7 +66,8 @@ export function decodeText(bytes: Uint8Array, charset: string): string {
   else if (bytes[0] === 0xfe && bytes[1] === 0xff) text = tryDecode(bytes, 'utf-16be');
   if (text === null) {
     const label = normaliseCharset(charset);
-    if (label === 'utf-8') text = tryDecode(bytes, 'utf-8') ?? new TextDecoder('windows-1252').decode(bytes);
+    if (label === 'utf-8') text = tryDecode(bytes, 'utf-8') ?? decodeWindows1252(bytes);
+    else if (WINDOWS_1252_LABELS.has(label)) text = decodeWindows1252(bytes);
     else text = tryDecode(bytes, label) ?? new TextDecoder('utf-8').decode(bytes);
   }
   return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
