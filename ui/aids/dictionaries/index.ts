@@ -1,0 +1,12 @@
+export { HunspellEngine, type Speller } from '../hunspell/engine';
+export type { SuggestOptions } from '../hunspell/suggest';
+export { WordListSpeller, parseWordList } from './wordlist';
+export * from './thesaurus';
+export * from './charset';
+export * from './language';
+export * from './archive';
+export * from './errors';
+export * from './records';
+export * from './importer';
+export * from './download';
+export * from './check';

@@ -1,0 +1,240 @@
+// The Hunspell engine: a word file read against its affix file. Affix rules are applied on
+// demand, per word looked up, so loading only reads the two files.
+
+import { parseAffix, type AffixData, type AffixRule } from './affix';
+import { parseWordFile } from './dic';
+import { capitalise } from './casing';
+import { suggestWords, type SuggestOptions } from './suggest';
+
+/** What every spelling dictionary offers to the checkers. */
+export interface Speller {
+  check(word: string): boolean;
+  /** At most six corrections, best first. */
+  suggest(word: string, options?: SuggestOptions): string[];
+  /** The dictionary words the given word can come from. */
+  roots(word: string): string[];
+  /** Number of entries the dictionary was built from. */
+  readonly count: number;
+}
+
+
+export class HunspellEngine implements Speller {
+  readonly count: number;
+  private readonly words: Map<string, string[]>;
+  private readonly compounding: boolean;
+
+  private constructor(
+    readonly affix: AffixData,
+    dic: string,
+  ) {
+    const parsed = parseWordFile(dic, affix.flags, (word) => this.normalise(word));
+    this.words = parsed.words;
+    this.count = parsed.count;
+    this.compounding = affix.special.compound !== null || affix.special.compoundBegin !== null;
+  }
+
+  /** Builds an engine from the decoded texts of an affix file and a word file. */
+  static fromText(aff: string, dic: string): HunspellEngine {
+    return new HunspellEngine(parseAffix(aff), dic);
+  }
+
+  /** Applies the input conversions (longest match first) and drops the ignored characters. */
+  normalise(word: string): string {
+    const { iconv, ignore } = this.affix;
+    if (iconv.length > 0) {
+      let out = '';
+      let i = 0;
+      outer: while (i < word.length) {
+        for (const [from, to] of iconv) {
+          if (from !== '' && word.startsWith(from, i)) {
+            out += to;
+            i += from.length;
+            continue outer;
+          }
+        }
+        out += word[i++];
+      }
+      word = out;
+    }
+    if (ignore !== '') {
+      let out = '';
+      for (const ch of word) if (!ignore.includes(ch)) out += ch;
+      word = out;
+    }
+    return word;
+  }
+
+  check(word: string): boolean {
+    if (word === '') return false;
+    if (this.known(word)) return true;
+    const lower = word.toLowerCase();
+    if (lower !== word && this.known(lower)) return true;
+    const capital = capitalise(lower);
+    return capital !== word && capital !== lower && this.known(capital);
+  }
+
+  suggest(word: string, options?: SuggestOptions): string[] {
+    return suggestWords(word, {
+      check: (candidate) => this.check(candidate),
+      rep: this.affix.rep,
+      tryChars: this.affix.tryChars,
+    }, options);
+  }
+
+  roots(word: string): string[] {
+    const found = new Set<string>();
+    this.findRoots(this.normalise(word), (root) => {
+      found.add(root);
+      return false;
+    });
+    return [...found];
+  }
+
+  /** A word is known when it has a root or is a valid compound. */
+  private known(word: string): boolean {
+    const w = this.normalise(word);
+    if (w === '') return false;
+    return this.hasRoot(w) || (this.compounding && this.isCompound(w, 1));
+  }
+
+  private hasRoot(word: string): boolean {
+    let found = false;
+    this.findRoots(word, () => {
+      found = true;
+      return true;
+    });
+    return found;
+  }
+
+  /** True when some entry of `stem` carries `flag` and may take affixes here. */
+  private entryWith(stem: string, flag: string, other?: string): boolean {
+    const sets = this.words.get(stem);
+    if (!sets) return false;
+    const { forbidden, onlyInCompound } = this.affix.special;
+    for (const set of sets) {
+      if (!set.includes(flag)) continue;
+      if (other !== undefined && !set.includes(other)) continue;
+      if (forbidden !== null && set.includes(forbidden)) continue;
+      if (onlyInCompound !== null && set.includes(onlyInCompound)) continue;
+      return true;
+    }
+    return false;
+  }
+
+  /** True when a rule may end the derivation itself (its continuation does not ask for more). */
+  private standsAlone(rule: AffixRule): boolean {
+    const { needAffix, onlyInCompound } = this.affix.special;
+    if (rule.cont === '') return true;
+    if (needAffix !== null && rule.cont.includes(needAffix)) return false;
+    return onlyInCompound === null || !rule.cont.includes(onlyInCompound);
+  }
+
+  /**
+   * Calls `report` with every root of an already normalised word; stops as soon as `report`
+   * returns true.
+   */
+  private findRoots(word: string, report: (root: string) => boolean): void {
+    const { special, suffixes, prefixes, maxSuffix, maxPrefix } = this.affix;
+    const sets = this.words.get(word);
+    if (sets) {
+      const { forbidden, needAffix, onlyInCompound } = special;
+      if (forbidden !== null && sets.every((set) => set.includes(forbidden))) return;
+      const plain = sets.some(
+        (set) =>
+          (forbidden === null || !set.includes(forbidden)) &&
+          (needAffix === null || !set.includes(needAffix)) &&
+          (onlyInCompound === null || !set.includes(onlyInCompound)),
+      );
+      if (plain && report(word)) return;
+    }
+
+    const length = word.length;
+    for (let len = 0; len <= maxSuffix && len < length; len++) {
+      const rules = suffixes.get(word.slice(length - len));
+      if (!rules) continue;
+      const base = word.slice(0, length - len);
+      for (const rule of rules) {
+        const stem = base + rule.strip;
+        if (rule.condition !== null && !rule.condition.test(stem)) continue;
+        if (this.standsAlone(rule) && this.entryWith(stem, rule.flag) && report(stem)) return;
+        // A second suffix: an inner rule that allows this one as its continuation.
+        const stemLength = stem.length;
+        for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
+          const inner = suffixes.get(stem.slice(stemLength - len2));
+          if (!inner) continue;
+          const base2 = stem.slice(0, stemLength - len2);
+          for (const rule2 of inner) {
+            if (!rule2.cont.includes(rule.flag)) continue;
+            const stem2 = base2 + rule2.strip;
+            if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
+            if (this.entryWith(stem2, rule2.flag) && report(stem2)) return;
+          }
+        }
+      }
+    }
+
+    for (let len = 0; len <= maxPrefix && len < length; len++) {
+      const rules = prefixes.get(word.slice(0, len));
+      if (!rules) continue;
+      const rest = word.slice(len);
+      for (const rule of rules) {
+        const candidate = rule.strip + rest;
+        if (rule.condition !== null && !rule.condition.test(candidate)) continue;
+        if (this.standsAlone(rule) && this.entryWith(candidate, rule.flag) && report(candidate)) return;
+        if (this.prefixedSuffixes(rule, candidate, report)) return;
+      }
+    }
+  }
+
+  /**
+   * Suffixes on a word that lost a prefix. Both rules must allow the cross product; the root
+   * then carries both flags, or the suffix's continuation allows the prefix.
+   */
+  private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean): boolean {
+    if (!prefix.cross) return false;
+    const { suffixes, maxSuffix } = this.affix;
+    const length = candidate.length;
+    for (let len = 0; len <= maxSuffix && len < length; len++) {
+      const rules = suffixes.get(candidate.slice(length - len));
+      if (!rules) continue;
+      const base = candidate.slice(0, length - len);
+      for (const rule of rules) {
+        if (!rule.cross) continue;
+        const stem = base + rule.strip;
+        if (rule.condition !== null && !rule.condition.test(stem)) continue;
+        const licensed = rule.cont.includes(prefix.flag)
+          ? this.entryWith(stem, rule.flag)
+          : this.entryWith(stem, rule.flag, prefix.flag);
+        if (licensed && report(stem)) return true;
+      }
+    }
+    return false;
+  }
+
+  private rootAnyCase(part: string): boolean {
+    if (this.hasRoot(part)) return true;
+    const capital = capitalise(part);
+    return capital !== part && this.hasRoot(capital);
+  }
+
+  /**
+   * The compound rule: two parts, each at least the minimum long; a left part may end with a
+   * linking `s`; the right part may itself be a compound (two nested splits at most).
+   */
+  private isCompound(word: string, depth: number): boolean {
+    const min = Math.max(3, this.affix.compoundMin);
+    const chars = Array.from(word);
+    if (chars.length < 2 * min) return false;
+    for (let split = min; split <= chars.length - min; split++) {
+      const left = chars.slice(0, split).join('');
+      const right = chars.slice(split).join('');
+      const leftOk =
+        this.rootAnyCase(left) ||
+        (split > min && left.endsWith('s') && this.rootAnyCase(left.slice(0, -1)));
+      if (!leftOk) continue;
+      if (this.rootAnyCase(right)) return true;
+      if (depth < 2 && this.isCompound(capitalise(right), depth + 1)) return true;
+    }
+    return false;
+  }
+}
