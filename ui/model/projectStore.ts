@@ -200,6 +200,14 @@ interface ChangeOptions {
   quietWhenFrozen?: boolean;
 }
 
+/** True when two theses hold the very same field values (an update that changed nothing). */
+function sameFields(a: Thesis, b: Thesis): boolean {
+  if (a === b) return true;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => a[key] === b[key]);
+}
+
 const replaceById = <T extends { id: string }>(list: T[], id: string, update: (item: T) => T): T[] => {
   const index = list.findIndex((item) => item.id === id);
   if (index < 0) return list;
@@ -236,7 +244,7 @@ export const useProject = create<ProjectStore>()((set, get) => {
       return false;
     }
     const updated = update(project);
-    if (updated === project) return false;
+    if (sameFields(updated, project)) return false;
     const next = { ...updated, updatedAt: Date.now() };
     set({ project: next, dirty: true, ...(options.noRecompute ? {} : derived(next, viewLang)) });
     return true;
