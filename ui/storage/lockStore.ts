@@ -11,10 +11,14 @@ export interface UnlockAnswer {
 
 export type ProtectionKind = 'enable' | 'change' | 'recovery' | 'remove';
 
-export type LockRequest =
+/** A pending request; `seq` tells a new request from the one before it. */
+export type LockRequest = { seq: number } & (
   | { kind: 'unlock'; envelope: string; error: string | null; resolve: (answer: UnlockAnswer | null) => void }
   | { kind: 'confirm'; reason: string; resolve: (ok: boolean) => void }
-  | { kind: 'protection'; protection: ProtectionKind };
+  | { kind: 'protection'; protection: ProtectionKind }
+);
+
+let seq = 0;
 
 export interface LockState {
   req: LockRequest | null;
@@ -43,7 +47,7 @@ function cancelPending(): void {
 export function askUnlock(envelope: string, error: string | null = null): Promise<UnlockAnswer | null> {
   cancelPending();
   return new Promise((resolve) => {
-    lockStore.setState({ req: { kind: 'unlock', envelope, error, resolve } });
+    lockStore.setState({ req: { seq: ++seq, kind: 'unlock', envelope, error, resolve } });
   });
 }
 
@@ -51,13 +55,13 @@ export function askUnlock(envelope: string, error: string | null = null): Promis
 export function askConfirmPassword(reason: string): Promise<boolean> {
   cancelPending();
   return new Promise((resolve) => {
-    lockStore.setState({ req: { kind: 'confirm', reason, resolve } });
+    lockStore.setState({ req: { seq: ++seq, kind: 'confirm', reason, resolve } });
   });
 }
 
 export function openProtection(protection: ProtectionKind): void {
   cancelPending();
-  lockStore.setState({ req: { kind: 'protection', protection } });
+  lockStore.setState({ req: { seq: ++seq, kind: 'protection', protection } });
 }
 
 /** Closes whatever lock dialog is open; a waiting question is answered as cancelled. */
