@@ -1,6 +1,6 @@
 import { plainText, walk } from './content';
 import { chapterLabel, docLabel } from './labels';
-import type { Chapter, Outline, OutlineEntry, Thesis } from './types';
+import type { Chapter, ContentNode, Outline, OutlineEntry, Thesis } from './types';
 
 /** The outline with nothing in it (no thesis open). */
 export const emptyOutline: Outline = Object.freeze({
@@ -21,57 +21,65 @@ function idOf(attrs: Record<string, unknown> | undefined): string | null {
   return typeof id === 'string' && id !== '' ? id : null;
 }
 
-function addChapterTargets(chapter: Chapter, number: string, lang: string, list: OutlineEntry[]): void {
-  const prefix = number ? `${number}.` : '';
+/** A target of one chapter's content, numbered relative to its chapter. */
+interface LocalTarget {
+  id: string;
+  kind: 'section' | 'figure' | 'anchor';
+  /** Number without the chapter prefix ("2", "2.1"), or "" when unnumbered. */
+  local: string;
+  title: string;
+  level: 2 | 3 | 4;
+}
+
+// Contents are never changed in place: after an edit only the edited chapter is walked again.
+const localTargetCache = new WeakMap<ContentNode, LocalTarget[]>();
+
+function localTargets(content: ContentNode): LocalTarget[] {
+  const cached = localTargetCache.get(content);
+  if (cached) return cached;
+  const found: LocalTarget[] = [];
   let section = 0;
   let subsection = 0;
   let figure = 0;
-  walk(chapter.content, (node) => {
+  walk(content, (node) => {
     if (node.type === 'heading') {
       const level = headingLevel(node.attrs);
-      let sectionNumber = '';
+      let local = '';
       if (level === 2) {
         section++;
         subsection = 0;
-        sectionNumber = `${prefix}${section}`;
+        local = `${section}`;
       } else if (level === 3) {
         subsection++;
-        sectionNumber = `${prefix}${section}.${subsection}`;
+        local = `${section}.${subsection}`;
       }
       const id = idOf(node.attrs);
-      if (!id) return;
-      const title = plainText(node);
-      list.push({
-        id,
-        kind: 'section',
-        chapterId: chapter.id,
-        number: sectionNumber,
-        title,
-        label: sectionNumber ? `§ ${sectionNumber}` : quoted(title),
-        level: level === 3 ? 3 : 2,
-      });
+      if (id) found.push({ id, kind: 'section', local, title: plainText(node), level: level === 3 ? 3 : 2 });
     } else if (node.type === 'figure' && !node.attrs?.plain) {
       figure++;
       const id = idOf(node.attrs);
-      if (!id) return;
-      const figureNumber = `${prefix}${figure}`;
       const caption = typeof node.attrs?.caption === 'string' ? node.attrs.caption : '';
-      list.push({
-        id,
-        kind: 'figure',
-        chapterId: chapter.id,
-        number: figureNumber,
-        title: caption || 'Figura',
-        label: `${docLabel('fig', lang)} ${figureNumber}`,
-        level: 4,
-      });
+      if (id) found.push({ id, kind: 'figure', local: `${figure}`, title: caption || 'Figura', level: 4 });
     } else if (node.type === 'anchor') {
       const id = idOf(node.attrs);
-      if (!id) return;
       const label = typeof node.attrs?.label === 'string' && node.attrs.label !== '' ? node.attrs.label : 'Segnalibro';
-      list.push({ id, kind: 'anchor', chapterId: chapter.id, number: '', title: label, label: quoted(label), level: 4 });
+      if (id) found.push({ id, kind: 'anchor', local: '', title: label, level: 4 });
     }
   });
+  localTargetCache.set(content, found);
+  return found;
+}
+
+function addChapterTargets(chapter: Chapter, number: string, lang: string, list: OutlineEntry[]): void {
+  const prefix = number ? `${number}.` : '';
+  for (const target of localTargets(chapter.content)) {
+    const targetNumber = target.local ? `${prefix}${target.local}` : '';
+    let label: string;
+    if (target.kind === 'figure') label = `${docLabel('fig', lang)} ${targetNumber}`;
+    else if (target.kind === 'section' && targetNumber) label = `§ ${targetNumber}`;
+    else label = quoted(target.title);
+    list.push({ id: target.id, kind: target.kind, chapterId: chapter.id, number: targetNumber, title: target.title, label, level: target.level });
+  }
 }
 
 /**
