@@ -1,0 +1,36 @@
+import { useEffect, useRef } from 'react';
+import { useProject } from '../model/projectStore';
+import { t } from '../shell/i18n';
+import { cancelClose, closeRequestStore, closeWithoutSaving, saveAndClose } from './handshake';
+import { BusyButton, Modal } from './Modal';
+
+/** "Salvare le modifiche?" when the window is closed with unsaved changes. */
+export function CloseRequestDialog() {
+  const { open, saving } = closeRequestStore();
+  const title = useProject((state) => state.project?.meta.title);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (open) saveButton.current?.focus();
+  }, [open]);
+  if (!open) return null;
+  return (
+    <Modal
+      title={t('Salvare le modifiche?')}
+      onCancel={saving ? undefined : cancelClose}
+      footer={
+        <>
+          <button type="button" disabled={saving} onClick={() => void closeWithoutSaving()}>
+            {t('Non salvare')}
+          </button>
+          <button type="button" disabled={saving} onClick={cancelClose}>
+            {t('Annulla')}
+          </button>
+          <BusyButton ref={saveButton} className="primary" busy={saving} label={t('Salva')} onClick={() => void saveAndClose()} />
+        </>
+      }
+    >
+      <p>{t('La tesi «{title}» ha modifiche non salvate.', { title: title || t('Tesi senza titolo') })}</p>
+      <p>{t('Se chiudi senza salvare, le ultime modifiche restano solo nella copia di sicurezza automatica.')}</p>
+    </Modal>
+  );
+}

@@ -1,0 +1,58 @@
+import { useState } from 'react';
+import { useProject } from '../model/projectStore';
+import { t } from '../shell/i18n';
+import { verifyPassword, type ProtectionState } from './envelope';
+import { answerConfirm } from './lockStore';
+import { BusyButton, Modal } from './Modal';
+
+/** Confirms a sensitive action, with the thesis password when the thesis is protected. */
+export function ConfirmPasswordDialog({ reason }: { reason: string }) {
+  const protection = useProject((state) => state.crypto) as ProtectionState | null;
+  const [password, setPassword] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const confirm = async () => {
+    if (!protection) {
+      answerConfirm(true);
+      return;
+    }
+    setBusy(true);
+    try {
+      if (await verifyPassword(protection, password)) {
+        answerConfirm(true);
+        return;
+      }
+      setError(t('Password non corretta.'));
+    } catch (failure) {
+      setError(t(failure instanceof Error ? failure.message : String(failure)));
+    }
+    setBusy(false);
+  };
+  return (
+    <Modal
+      title={t('Conferma')}
+      onCancel={() => answerConfirm(false)}
+      footer={
+        <>
+          <button type="button" onClick={() => answerConfirm(false)}>
+            {t('Annulla')}
+          </button>
+          <BusyButton className="primary" busy={busy} label={t('Conferma')} onClick={() => void confirm()} />
+        </>
+      }
+    >
+      <p>{t(reason)}</p>
+      {protection && (
+        <label>
+          {t('Password della tesi')}
+          <input type="password" value={password} autoFocus autoComplete="off" onChange={(event) => setPassword(event.target.value)} />
+        </label>
+      )}
+      {error && (
+        <p className="velmar-error" role="alert">
+          {error}
+        </p>
+      )}
+    </Modal>
+  );
+}

@@ -1,0 +1,92 @@
+import { describe, expect, it } from 'vitest';
+import { newThesis, normalizeThesis, type Attachment, type ContentNode } from '../model/index';
+import { cleanFileName, defaultThesisFileName, invalidThesisMessage, nestsDeeperThan, parseThesis, serializeThesis } from './fileformat';
+
+const attachment = (id: string): Attachment => ({ id, addedAt: 1, name: `${id}.pdf`, pages: 1, sha256: 'ab', pageImages: [null], pdf: 'AAAA' });
+const pdfPage = (attachmentId: string): ContentNode => ({ type: 'pdfPage', attrs: { attachmentId, page: 1 } });
+
+function thesisWithPages(...pages: ContentNode[]) {
+  const thesis = newThesis({ title: 'Tesi' });
+  return normalizeThesis({
+    ...thesis,
+    attachments: [attachment('kept'), attachment('orphan')],
+    chapters: [{ ...thesis.chapters[0], content: { type: 'doc', content: [{ type: 'blockquote', content: pages }] } }],
+  });
+}
+
+describe('serialising', () => {
+  it('writes format first and drops attachments no page refers to', () => {
+    const text = serializeThesis(thesisWithPages(pdfPage('kept'), pdfPage('kept')));
+    expect(text.startsWith('{"format":"velmar","version":1,')).toBe(true);
+    expect(text).not.toContain('\n');
+    const parsed = JSON.parse(text);
+    expect(parsed.attachments.map((a: Attachment) => a.id)).toEqual(['kept']);
+  });
+
+  it('drops an attachment whose only page was deleted', () => {
+    expect(JSON.parse(serializeThesis(thesisWithPages())).attachments).toEqual([]);
+  });
+
+  it('round-trips a thesis deep-equal after normalisation', () => {
+    const thesis = thesisWithPages(pdfPage('kept'));
+    const withData = normalizeThesis({
+      ...thesis,
+      notes: [{ id: 'n', text: 'nota «virgolette» \u2028 🙂', createdAt: 1, used: false }],
+      reviewLog: [{ at: 1, kind: 'sent', detail: '' }],
+      stats: { ...thesis.stats, buckets: { '2025-03-14T09': { s: 1, a: 2, r: 3 } } },
+      unknownTopLevel: { nested: [1, 'x', null] },
+      attachments: [attachment('kept')],
+    });
+    const back = normalizeThesis(parseThesis(serializeThesis(withData)));
+    expect(back).toEqual(withData);
+  });
+});
+
+describe('parsing refuses what is not a thesis', () => {
+  const valid = serializeThesis(newThesis({ title: 'Tesi' }));
+  it.each([
+    ['not JSON', 'ciao'],
+    ['empty', ''],
+    ['an array', '[1,2]'],
+    ['null', 'null'],
+    ['without format', JSON.stringify({ chapters: [] })],
+    ['of another format', JSON.stringify({ format: 'altro', chapters: [] })],
+    ['chapters not an array', JSON.stringify({ format: 'velmar', chapters: {} })],
+    ['truncated', valid.slice(0, Math.floor(valid.length / 2))],
+    ['nested too deep', `{"format":"velmar","chapters":${'['.repeat(600)}${']'.repeat(600)}}`],
+  ])('%s', (_name, text) => {
+    expect(() => parseThesis(text)).toThrow(invalidThesisMessage);
+  });
+
+  it('refuses 50 MB of nested arrays', () => {
+    const half = 25 * 1024 * 1024;
+    const text = '['.repeat(half) + ']'.repeat(half);
+    expect(() => parseThesis(text)).toThrow(invalidThesisMessage);
+  });
+
+  it('accepts a thesis without version and leaves normalisation to loading', () => {
+    expect(parseThesis('{"format":"velmar","chapters":[]}')).toEqual({ chapters: [] });
+  });
+
+  it('counts nesting only outside strings', () => {
+    expect(nestsDeeperThan(`{"a":"${'['.repeat(1000)}\\"${'{'.repeat(10)}"}`, 5)).toBe(false);
+    expect(nestsDeeperThan('[[[[[[', 5)).toBe(true);
+  });
+});
+
+describe('file names', () => {
+  it.each([
+    ['Tesi di Laurea: Città & Società', 'Tesi-di-Laurea-Citta-Societa.velmar'],
+    ['数据分析', 'tesi.velmar'],
+    ['', 'tesi.velmar'],
+    ['  spazi   multipli  ', 'spazi-multipli.velmar'],
+    ['a'.repeat(70), `${'a'.repeat(60)}.velmar`],
+  ])('%j gives %j', (title, name) => {
+    expect(defaultThesisFileName(title)).toBe(name);
+  });
+
+  it('cleans names for files and folders', () => {
+    expect(cleanFileName(' A/B\\\\C:*?  "x" <y>|z ')).toBe('A-B-C- -x- -y-z');
+    expect(cleanFileName('x'.repeat(120))).toHaveLength(100);
+  });
+});

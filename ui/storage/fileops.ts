@@ -1,0 +1,201 @@
+// File operations for every feature: inside the host through native dialogs and file
+// commands, in a plain browser through a hidden file input and downloads.
+
+import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
+import { invoke, isHost } from '../bridge/bridge';
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface PickedText {
+  name: string;
+  path: string | null;
+  text: string;
+}
+
+export interface PickedBinary {
+  name: string;
+  path: string | null;
+  bytes: Uint8Array;
+}
+
+export type FileData = string | Uint8Array;
+
+export interface SaveRequest {
+  path?: string | null;
+  defaultName: string;
+  filters: FileFilter[];
+  data: FileData;
+  mime?: string;
+}
+
+/** A save that wrote a path, a browser download, or null when cancelled. */
+export type SaveResult = string | 'downloaded' | null;
+
+export interface FolderFile {
+  name: string;
+  data: FileData;
+  mime?: string;
+}
+
+/** The last component of a path, split at / or \. */
+export function baseName(path: string): string {
+  const parts = path.split(/[\\/]/);
+  return parts[parts.length - 1];
+}
+
+function acceptOf(filters: FileFilter[]): string {
+  return filters.flatMap((filter) => filter.extensions.map((ext) => `.${ext}`)).join(',');
+}
+
+/** Opens the browser's file chooser; resolves with the chosen files, or none when cancelled. */
+function browserPick(filters: FileFilter[], multiple: boolean): Promise<File[]> {
+  return new Promise((resolve) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = acceptOf(filters);
+    input.multiple = multiple;
+    input.style.display = 'none';
+    let settled = false;
+    const finish = (files: File[]) => {
+      if (settled) return;
+      settled = true;
+      input.remove();
+      resolve(files);
+    };
+    input.addEventListener('change', () => finish(Array.from(input.files ?? [])));
+    input.addEventListener('cancel', () => finish([]));
+    document.body.appendChild(input);
+    input.click();
+  });
+}
+
+async function hostPick(filters: FileFilter[], multiple: boolean): Promise<string[]> {
+  const answer = await invoke<string | string[] | null>('dialog_open', { filters, multiple });
+  if (answer === null || answer === undefined) return [];
+  return Array.isArray(answer) ? answer : [answer];
+}
+
+export async function pickTextFile(filters: FileFilter[]): Promise<PickedText | null> {
+  if (isHost()) {
+    const [path] = await hostPick(filters, false);
+    if (!path) return null;
+    return { name: baseName(path), path, text: await invoke<string>('read_text_file', { path }) };
+  }
+  const [file] = await browserPick(filters, false);
+  return file ? { name: file.name, path: null, text: await file.text() } : null;
+}
+
+export async function pickBinaryFile(filters: FileFilter[]): Promise<PickedBinary | null> {
+  const [picked] = await pickFiles(filters, false);
+  return picked ?? null;
+}
+
+export function pickBinaryFiles(filters: FileFilter[]): Promise<PickedBinary[]> {
+  return pickFiles(filters, true);
+}
+
+async function pickFiles(filters: FileFilter[], multiple: boolean): Promise<PickedBinary[]> {
+  if (isHost()) {
+    const paths = await hostPick(filters, multiple);
+    const files: PickedBinary[] = [];
+    for (const path of paths) files.push({ name: baseName(path), path, bytes: await readBinaryPath(path) });
+    return files;
+  }
+  const files = await browserPick(filters, multiple);
+  return Promise.all(files.map(async (file) => ({ name: file.name, path: null, bytes: new Uint8Array(await file.arrayBuffer()) })));
+}
+
+export function readTextPath(path: string): Promise<string> {
+  return invoke<string>('read_text_file', { path });
+}
+
+export async function readBinaryPath(path: string): Promise<Uint8Array> {
+  return base64ToBytes(await invoke<string>('read_binary_file', { path }));
+}
+
+/** Offers data as a browser download; the object URL is released after 2 seconds. */
+export function download(name: string, data: FileData, mime = 'application/octet-stream'): void {
+  const blob = new Blob([data as BlobPart], { type: mime });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.rel = 'noopener';
+  link.style.display = 'none';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 2000);
+}
+
+async function writeData(path: string, data: FileData): Promise<void> {
+  if (typeof data === 'string') await invoke('write_text_file', { path, contents: data });
+  else await invoke('write_binary_file', { path, base64: bytesToBase64(data) });
+}
+
+/** Writes data to its path, or to a path chosen in the save dialog, or downloads it. */
+export async function saveFile(request: SaveRequest): Promise<SaveResult> {
+  if (!isHost()) {
+    download(request.defaultName, request.data, request.mime);
+    return 'downloaded';
+  }
+  let path = request.path ?? null;
+  if (!path) {
+    path = await invoke<string | null>('dialog_save', { defaultPath: request.defaultName, filters: request.filters });
+    if (!path) return null;
+  }
+  await writeData(path, request.data);
+  return path;
+}
+
+const encoder = new TextEncoder();
+
+/** Writes several files into a folder chosen in a dialog, or downloads them one by one. */
+export async function writeFilesToFolder(files: FolderFile[]): Promise<string | 'downloaded' | null> {
+  if (!isHost()) {
+    for (let i = 0; i < files.length; i++) {
+      if (i > 0) await new Promise((resolve) => setTimeout(resolve, 350));
+      download(files[i].name, files[i].data, files[i].mime);
+    }
+    return 'downloaded';
+  }
+  const answer = await invoke<string | string[] | null>('dialog_open', { directory: true });
+  const dir = Array.isArray(answer) ? answer[0] : answer;
+  if (!dir) return null;
+  const pairs = files.map((file) => [file.name, bytesToBase64(typeof file.data === 'string' ? encoder.encode(file.data) : file.data)]);
+  await invoke('write_files_in_dir', { dir, files: pairs });
+  return dir;
+}
+
+export interface Fetched {
+  contentType: string;
+  bytes: Uint8Array;
+}
+
+/** Fetches a URL through the host's proxy, or with the browser's fetch. */
+export async function fetchUrl(url: string): Promise<Fetched> {
+  if (isHost()) {
+    const answer = await invoke<{ content_type: string; base64: string }>('fetch_url', { url });
+    return { contentType: answer.content_type, bytes: base64ToBytes(answer.base64) };
+  }
+  const response = await fetch(url);
+  if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
+  return { contentType: response.headers.get('content-type') ?? '', bytes: new Uint8Array(await response.arrayBuffer()) };
+}
+
+export async function fetchJson<T = unknown>(url: string): Promise<T> {
+  const { bytes } = await fetchUrl(url);
+  return JSON.parse(new TextDecoder().decode(bytes)) as T;
+}
+
+/** Opens an address with the system's handler, or in a new browser tab without opener. */
+export async function openExternal(url: string): Promise<void> {
+  if (isHost()) {
+    await invoke('open_url', { url });
+    return;
+  }
+  window.open(url, '_blank', 'noopener,noreferrer');
+}

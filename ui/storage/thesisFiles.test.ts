@@ -1,0 +1,319 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installTransport } from '../bridge/bridge';
+import { newThesis, type Thesis } from '../model/index';
+import { initialProjectState, useProject } from '../model/projectStore';
+import { isEncrypted, openEnvelope, type ProtectionState } from './envelope';
+import { invalidThesisMessage, serializeThesis } from './fileformat';
+import { cancelClose, closeRequestStore, collectOpenFiles, installCloseHandshake, saveAndClose } from './handshake';
+import { answerUnlock, lockStore } from './lockStore';
+import { disableProtection, enableProtection, newRecoveryCode } from './protection';
+import { recentAdd, recentList } from './recent';
+import { FakeHost } from './testing/fakeHost';
+import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
+import { autosaveLoad, installAutosave, openThesis, resumeOffer, resumeProtectedAutosave, saveThesis, setYesNoQuestion } from './thesisFiles';
+
+let host: FakeHost;
+let storage: MemoryStorage;
+const store = () => useProject.getState();
+const stored = (title: string, chapterTitle = 'Capitolo 1'): Thesis => {
+  const thesis = newThesis({ title });
+  return { ...thesis, chapters: [{ ...thesis.chapters[1], title: chapterTitle }] };
+};
+
+/** Answers the next unlock questions in turn, recording the error each one showed. */
+function answerUnlocks(answers: Array<{ secret: string; mode: 'password' | 'recovery' } | null>): Array<string | null> {
+  const errors: Array<string | null> = [];
+  const stop = lockStore.subscribe((state) => {
+    const req = state.req;
+    if (req?.kind !== 'unlock') return;
+    errors.push(req.error);
+    const answer = answers.shift();
+    if (answers.length === 0) stop();
+    queueMicrotask(() => answerUnlock(answer ?? null));
+  });
+  return errors;
+}
+
+beforeEach(() => {
+  host = new FakeHost();
+  installTransport(host);
+  storage = installMemoryStorage();
+  useProject.setState(initialProjectState);
+  setYesNoQuestion(async () => true);
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  installTransport(undefined);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('saving', () => {
+  it('asks for a path the first time, writes the file and remembers it', async () => {
+    store().load(stored('Tesi di Laurea: Città'), null);
+    store().updateMeta({ author: 'Ada' });
+    host.dialogAnswers.push('/home/ada/tesi.velmar');
+    expect(await saveThesis()).toBe(true);
+    expect(host.callsOf('dialog_save')[0].args).toEqual({ defaultPath: 'Tesi-di-Laurea-Citta.velmar', filters: [{ name: 'Tesi Velmar', extensions: ['velmar'] }] });
+    expect(host.files.get('/home/ada/tesi.velmar')).toBe(serializeThesis(store().project!));
+    expect(store()).toMatchObject({ filePath: '/home/ada/tesi.velmar', dirty: false, toast: { text: 'Tesi salvata', kind: 'ok' } });
+    expect(await recentList()).toMatchObject([{ path: '/home/ada/tesi.velmar', title: 'Tesi di Laurea: Città' }]);
+    // The next save writes to the same file without a dialog.
+    expect(await saveThesis()).toBe(true);
+    expect(host.callsOf('dialog_save')).toHaveLength(1);
+  });
+
+  it('does nothing when the dialog is cancelled and reports a failed write', async () => {
+    store().load(stored('T'), null);
+    host.dialogAnswers.push(null);
+    expect(await saveThesis()).toBe(false);
+    expect(store().toast).toBeNull();
+    host.dialogAnswers.push('/x.velmar');
+    host.failures.set('write_text_file', 'Permission denied (os error 13)');
+    expect(await saveThesis()).toBe(false);
+    expect(store().toast).toMatchObject({ text: 'Salvataggio non riuscito: Permission denied (os error 13)', kind: 'error' });
+  });
+
+  it('keeps the thesis dirty when it changed while the file was written', async () => {
+    store().load(stored('T'), '/t.velmar');
+    store().updateMeta({ title: 'Uno' });
+    host.before = (call) => {
+      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Due' });
+    };
+    expect(await saveThesis()).toBe(true);
+    expect(store().dirty).toBe(true);
+  });
+});
+
+describe('opening', () => {
+  it('opens a file by path and puts it first in the recent list', async () => {
+    host.files.set('/a.velmar', serializeThesis(stored('A')));
+    expect(await openThesis('/a.velmar')).toBe(true);
+    expect(store()).toMatchObject({ filePath: '/a.velmar', dirty: false, crypto: null });
+    expect(store().project!.meta.title).toBe('A');
+    expect((await recentList())[0].path).toBe('/a.velmar');
+  });
+
+  it.each([
+    ['not JSON', 'ciao', invalidThesisMessage],
+    ['not a thesis', '{"format":"altro","chapters":[]}', invalidThesisMessage],
+    ['truncated', '{"format":"velmar","chapters":[{"id":"c"', invalidThesisMessage],
+  ])('refuses a file that is %s and leaves the open thesis alone', async (_name, text, message) => {
+    store().load(stored('Aperta'), '/open.velmar');
+    const before = store().project;
+    host.files.set('/bad.velmar', text);
+    recentAdd('/bad.velmar', 'Bad');
+    expect(await openThesis('/bad.velmar')).toBe(false);
+    expect(store().project).toBe(before);
+    expect(store().toast).toMatchObject({ text: `Impossibile aprire il file: ${message}`, kind: 'error' });
+    expect((await recentList()).map((e) => e.path)).toEqual([]);
+  });
+
+  it('asks before replacing a thesis with unsaved changes', async () => {
+    store().load(stored('Aperta'), null);
+    store().updateMeta({ title: 'Modificata' });
+    const questions: string[] = [];
+    setYesNoQuestion(async (question) => {
+      questions.push(question);
+      return false;
+    });
+    host.files.set('/a.velmar', serializeThesis(stored('A')));
+    expect(await openThesis('/a.velmar')).toBe(false);
+    expect(questions).toEqual(['Ci sono modifiche non salvate. Aprire comunque un’altra tesi?']);
+    expect(store().project!.meta.title).toBe('Modificata');
+  });
+
+  it('collects handed-over files and opens the last one, ignoring a concurrent request', async () => {
+    host.files.set('/a.velmar', serializeThesis(stored('A')));
+    host.files.set('/b.velmar', serializeThesis(stored('B')));
+    host.openFiles = ['/a.velmar', '/b.velmar'];
+    await Promise.all([collectOpenFiles(), collectOpenFiles()]);
+    expect(host.callsOf('take_open_files')).toHaveLength(1);
+    expect(store().filePath).toBe('/b.velmar');
+  });
+});
+
+describe('password protection', () => {
+  it('protects, reopens after a wrong password, renews the code and switches off', async () => {
+    store().load(stored('Segreta'), '/s.velmar');
+    const code = await enableProtection(' parola segreta ', 'la solita');
+    const file = host.files.get('/s.velmar')!;
+    expect(isEncrypted(file)).toBe(true);
+    expect(JSON.parse(file).hint).toBe('la solita');
+
+    store().close();
+    const errors = answerUnlocks([
+      { secret: 'parola segreta', mode: 'password' },
+      { secret: ' parola segreta ', mode: 'password' },
+    ]);
+    expect(await openThesis('/s.velmar')).toBe(true);
+    expect(errors).toEqual([null, 'Password non corretta.']);
+    expect(store().crypto).not.toBeNull();
+    expect(store().project!.meta.title).toBe('Segreta');
+
+    const fresh = await newRecoveryCode();
+    const renewed = host.files.get('/s.velmar')!;
+    await expect(openEnvelope(renewed, code, 'recovery')).rejects.toThrow('Codice di recupero non corretto.');
+    expect((await openEnvelope(renewed, fresh, 'recovery')).plain).toContain('"Segreta"');
+    expect(JSON.parse(renewed).pw).toEqual(JSON.parse(file).pw);
+
+    expect(await disableProtection()).toBe(true);
+    expect(JSON.parse(host.files.get('/s.velmar')!).format).toBe('velmar');
+  });
+
+  it('stays unprotected when the save is cancelled', async () => {
+    store().load(stored('T'), null);
+    host.dialogAnswers.push(null);
+    await expect(enableProtection('password1')).rejects.toThrow('Salvataggio annullato: la protezione non è stata attivata.');
+    expect(store().crypto).toBeNull();
+  });
+
+  it('cancelling the unlock question stops without a message', async () => {
+    store().load(stored('T'), '/s.velmar');
+    await enableProtection('password1');
+    store().close();
+    useProject.setState({ toast: null });
+    answerUnlocks([null]);
+    expect(await openThesis('/s.velmar')).toBe(false);
+    expect(store().project).toBeNull();
+    expect(store().toast).toBeNull();
+  });
+});
+
+describe('safety copy and write-back', () => {
+  it('writes 2 seconds after the last change and marks a thesis with a file saved', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), '/t.velmar');
+    store().updateMeta({ title: 'Uno' });
+    await vi.advanceTimersByTimeAsync(1500);
+    store().updateMeta({ title: 'Due' });
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(host.callsOf('autosave_write')).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    expect(host.files.get('/t.velmar')).toBe(host.autosave);
+    expect(storage.getItem('velmar.autosavePath')).toBe('/t.velmar');
+    expect(store().dirty).toBe(false);
+    stop();
+  });
+
+  it('keeps a thesis without a file dirty and a thesis changed during the write dirty', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    storage.setItem('velmar.autosavePath', '/old.velmar');
+    store().load(stored('T'), null);
+    store().updateMeta({ title: 'Uno' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.autosave).not.toBeNull();
+    expect(storage.getItem('velmar.autosavePath')).toBeNull();
+    expect(store().dirty).toBe(true);
+
+    store().setFilePath('/t.velmar');
+    host.before = (call) => {
+      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Tre' });
+    };
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.files.has('/t.velmar')).toBe(true);
+    expect(store().dirty).toBe(true);
+    stop();
+  });
+
+  it('writes a protected thesis sealed to the file and the safety copy, and offers it back', async () => {
+    vi.useFakeTimers();
+    store().load(stored('Segreta'), '/s.velmar');
+    await enableProtection('password1');
+    const stop = installAutosave();
+    store().updateMeta({ subtitle: 'nuovo' });
+    await vi.advanceTimersByTimeAsync(2000);
+    stop();
+    vi.useRealTimers();
+    // Sealing runs in the crypto engine, outside the fake clock.
+    await vi.waitFor(() => expect(store().dirty).toBe(false));
+    expect(isEncrypted(host.autosave!)).toBe(true);
+    expect(isEncrypted(host.files.get('/s.velmar')!)).toBe(true);
+    // The write-back writes the very text of the safety copy.
+    expect(host.files.get('/s.velmar')).toBe(host.autosave);
+    expect(await autosaveLoad()).toBeNull();
+    expect(await resumeOffer()).toMatchObject({ kind: 'encrypted', label: 'Riprendi la tesi protetta', path: '/s.velmar' });
+
+    store().close();
+    answerUnlocks([{ secret: 'password1', mode: 'password' }]);
+    expect(await resumeProtectedAutosave()).toBe(true);
+    expect(store().project!.meta.subtitle).toBe('nuovo');
+    expect(store().filePath).toBe('/s.velmar');
+    expect((store().crypto as ProtectionState).iter).toBe(310000);
+  });
+
+  it('offers a plain safety copy with its title and date; nothing for a bad copy', async () => {
+    const thesis = { ...stored(''), updatedAt: new Date(2025, 2, 14, 9, 5).getTime() };
+    host.autosave = serializeThesis(thesis);
+    const offer = await resumeOffer();
+    expect(offer).toMatchObject({ kind: 'plain', label: 'Riprendi «Tesi senza titolo»' });
+    expect(offer!.detail).toMatch(/^Copia automatica del 14 mar 2025,? 09:05$/);
+    host.autosave = '{"format":"velmar"';
+    expect(await resumeOffer()).toBeNull();
+  });
+});
+
+describe('recent files', () => {
+  it('keeps 8, moves a reopened file to the front and drops files that are gone', async () => {
+    for (let i = 1; i <= 9; i++) {
+      host.files.set(`/t${i}.velmar`, '{}');
+      recentAdd(`/t${i}.velmar`, `T${i}`);
+    }
+    recentAdd('/t5.velmar', 'T5');
+    let list = await recentList();
+    expect(list.map((e) => e.path)).toEqual(['/t5.velmar', '/t9.velmar', '/t8.velmar', '/t7.velmar', '/t6.velmar', '/t4.velmar', '/t3.velmar', '/t2.velmar']);
+    host.files.delete('/t9.velmar');
+    list = await recentList();
+    expect(list).toHaveLength(7);
+    expect(JSON.parse(storage.getItem('velmar.recent')!)).toHaveLength(7);
+    host.failures.set('paths_exist', 'boom');
+    host.files.delete('/t8.velmar');
+    expect(await recentList()).toHaveLength(7);
+  });
+
+  it('reads unreadable data as empty and ignores a full storage', async () => {
+    storage.setItem('velmar.recent', '{not json');
+    expect(await recentList()).toEqual([]);
+    storage.quota = 10;
+    recentAdd('/a.velmar', 'A');
+    expect(await recentList()).toEqual([]);
+  });
+});
+
+describe('close request', () => {
+  it('exits at once with nothing unsaved', async () => {
+    const stop = installCloseHandshake();
+    host.emit('velmar://close-requested');
+    await vi.waitFor(() => expect(host.callsOf('confirm_exit')).toHaveLength(1));
+    store().load(stored('T'), '/t.velmar');
+    host.emit('velmar://close-requested');
+    await vi.waitFor(() => expect(host.callsOf('confirm_exit')).toHaveLength(2));
+    stop();
+  });
+
+  it('asks with unsaved changes; cancel stays open, a failed save stays open, a save exits', async () => {
+    const stop = installCloseHandshake();
+    store().load(stored('T'), null);
+    store().updateMeta({ title: 'x' });
+    host.emit('velmar://close-requested');
+    await vi.waitFor(() => expect(closeRequestStore.getState().open).toBe(true));
+    cancelClose();
+    expect(closeRequestStore.getState().open).toBe(false);
+
+    host.emit('velmar://close-requested');
+    await vi.waitFor(() => expect(closeRequestStore.getState().open).toBe(true));
+    host.dialogAnswers.push(null);
+    await saveAndClose();
+    expect(closeRequestStore.getState()).toEqual({ open: true, saving: false });
+    expect(host.callsOf('confirm_exit')).toHaveLength(0);
+
+    host.dialogAnswers.push('/t.velmar');
+    await saveAndClose();
+    expect(host.callsOf('confirm_exit')).toHaveLength(1);
+    expect(closeRequestStore.getState().open).toBe(false);
+    stop();
+  });
+});

@@ -1,0 +1,331 @@
+// Saving and opening thesis files, the safety copy with the 2-second write-back, resuming
+// the safety copy, and the hooks that other features plug into (editor flush, backup).
+
+import { invoke, isHost } from '../bridge/bridge';
+import { normalizeThesis } from '../model/thesis';
+import type { Thesis } from '../model/types';
+import { useProject } from '../model/projectStore';
+import { dateLocale, t } from '../shell/i18n';
+import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
+import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
+import { pickTextFile, readTextPath, saveFile } from './fileops';
+import { readLocal, removeLocal, writeLocal } from './localstore';
+import { askUnlock } from './lockStore';
+import { recentAdd, recentRemove } from './recent';
+
+const autosaveKey = 'velmar.autosave';
+const autosavePathKey = 'velmar.autosavePath';
+/** Delay after the last change before the safety copy and the write-back run. */
+export const autosaveDelay = 2000;
+
+// Hooks filled in by other features.
+let flushEditor: () => void = () => {};
+let backupAfterSave: (thesis: Thesis, protection: ProtectionState | null) => Promise<void> | void = () => {};
+let askYesNo: (question: string) => Promise<boolean> = defaultAskYesNo;
+
+/** The editor registers the function that writes its pending change into the store at once. */
+export function setEditorFlush(flush: () => void): void {
+  flushEditor = flush;
+}
+
+/** The backup feature registers what runs after a save that wrote a file. */
+export function setBackupAfterSave(run: (thesis: Thesis, protection: ProtectionState | null) => Promise<void> | void): void {
+  backupAfterSave = run;
+}
+
+/** The main window may replace the yes/no question with its own dialog. */
+export function setYesNoQuestion(ask: (question: string) => Promise<boolean>): void {
+  askYesNo = ask;
+}
+
+async function defaultAskYesNo(question: string): Promise<boolean> {
+  if (isHost()) return invoke<boolean>('dialog_message', { message: question, kind: 'warning', buttons: 'okCancel' });
+  return Promise.resolve(window.confirm(question));
+}
+
+/** Writes pending editor changes into the store, except on a frozen thesis. */
+export function flushPendingEdits(): void {
+  if (useProject.getState().project?.frozen) return;
+  try {
+    flushEditor();
+  } catch (error) {
+    console.warn('Modifiche dell’editor non trasferite:', messageOf(error));
+  }
+}
+
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Messages that belong to this program and are shown translated. */
+function userMessage(error: unknown): string {
+  if (error instanceof InvalidThesisError || error instanceof BrokenEnvelope || error instanceof CryptoUnavailable || error instanceof WrongSecret) {
+    return t(error.message);
+  }
+  return messageOf(error);
+}
+
+const protectionOf = (): ProtectionState | null => useProject.getState().crypto as ProtectionState | null;
+
+/** The text written for a thesis: the file text, sealed when the thesis is protected. */
+export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string> {
+  const plain = serializeThesis(thesis);
+  return protection ? sealWithState(plain, protection) : plain;
+}
+
+export type SaveMode = 'save' | 'saveAs';
+
+/**
+ * Saves the open thesis to its file, to a file chosen in the save dialog, or as a
+ * download. Answers true when written or downloaded.
+ */
+export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
+  flushPendingEdits();
+  const store = useProject.getState();
+  const { project, filePath } = store;
+  if (!project) return false;
+  const protection = protectionOf();
+  try {
+    const data = await thesisFileData(project, protection);
+    const result = await saveFile({
+      path: mode === 'saveAs' ? null : filePath,
+      defaultName: defaultThesisFileName(project.meta.title),
+      filters: [thesisFilter],
+      data,
+      mime: 'application/json',
+    });
+    if (result === null) return false;
+    const now = useProject.getState();
+    if (result !== 'downloaded') {
+      now.setFilePath(result);
+      recentAdd(result, project.meta.title);
+      Promise.resolve()
+        .then(() => backupAfterSave(project, protection))
+        .catch((error) => console.warn('Backup automatico non riuscito:', messageOf(error)));
+    }
+    // A change made while the file was being written is not in the file: keep it dirty.
+    if (now.project === project) now.markSaved();
+    else useProject.setState({ lastSavedAt: Date.now() });
+    now.notify(t(result === 'downloaded' ? 'File della tesi scaricato' : 'Tesi salvata'), 'ok');
+    return true;
+  } catch (error) {
+    useProject.getState().notify(t('Salvataggio non riuscito: {msg}', { msg: userMessage(error) }), 'error');
+    return false;
+  }
+}
+
+/**
+ * Asks for the secret of an envelope until it opens; null when the user cancels. A wrong
+ * secret asks again with its message; other failures are thrown.
+ */
+export async function unlockEnvelope(text: string): Promise<{ plain: string; state: ProtectionState } | null> {
+  let error: string | null = null;
+  for (;;) {
+    const answer = await askUnlock(text, error);
+    if (!answer) return null;
+    try {
+      return await openEnvelope(text, answer.secret, answer.mode);
+    } catch (failure) {
+      if (!(failure instanceof WrongSecret)) throw failure;
+      error = t(failure.message);
+    }
+  }
+}
+
+/** Parses a plain thesis text and installs it; throws before touching the store on any fault. */
+function installThesis(plain: string, path: string | null, protection: ProtectionState | null): Thesis {
+  const stored = parseThesis(plain);
+  const store = useProject.getState();
+  store.load(stored, path);
+  store.setCrypto(protection);
+  return useProject.getState().project!;
+}
+
+let opening = false;
+
+/**
+ * Opens a thesis from a path or from a file chosen by the user. Answers true when a thesis
+ * was opened. A second call while one is running is ignored.
+ */
+export async function openThesis(path?: string): Promise<boolean> {
+  if (opening) return false;
+  opening = true;
+  try {
+    return await openThesisNow(path);
+  } finally {
+    opening = false;
+  }
+}
+
+async function openThesisNow(path?: string): Promise<boolean> {
+  const { project, dirty } = useProject.getState();
+  if (project && dirty && !(await askYesNo(t('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?')))) return false;
+  try {
+    let text: string;
+    let filePath: string | null;
+    if (path) {
+      text = await readTextPath(path);
+      filePath = path;
+    } else {
+      const picked = await pickTextFile([thesisFilter]);
+      if (!picked) return false;
+      text = picked.text;
+      filePath = picked.path;
+    }
+    let plain = text;
+    let protection: ProtectionState | null = null;
+    if (isEncrypted(text)) {
+      const opened = await unlockEnvelope(text);
+      if (!opened) return false;
+      plain = opened.plain;
+      protection = opened.state;
+    }
+    const thesis = installThesis(plain, isHost() ? filePath : null, protection);
+    if (filePath && isHost()) recentAdd(filePath, thesis.meta.title);
+    return true;
+  } catch (error) {
+    if (path) recentRemove(path);
+    useProject.getState().notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
+    return false;
+  }
+}
+
+/** Writes the safety copy (sealed when protected); answers the text written. */
+export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string> {
+  const data = await thesisFileData(thesis, protection);
+  if (filePath) writeLocal(autosavePathKey, filePath);
+  else removeLocal(autosavePathKey);
+  // A full local storage is ignored: the copy is a safety net, not the file.
+  if (isHost()) await invoke('autosave_write', { contents: data });
+  else writeLocal(autosaveKey, data);
+  return data;
+}
+
+/** The raw text of the safety copy, or null. */
+export async function autosaveRead(): Promise<string | null> {
+  if (!isHost()) return readLocal(autosaveKey);
+  try {
+    return (await invoke<string | null>('autosave_read')) ?? null;
+  } catch (error) {
+    console.warn('Copia automatica non leggibile:', messageOf(error));
+    return null;
+  }
+}
+
+/** The plain thesis of the safety copy; null when there is none, it is encrypted or unreadable. */
+export async function autosaveLoad(): Promise<Thesis | null> {
+  const text = await autosaveRead();
+  if (!text || isEncrypted(text)) return null;
+  try {
+    return normalizeThesis(parseThesis(text));
+  } catch {
+    return null;
+  }
+}
+
+/** Path of the file that the safety copy belongs to. */
+export function autosavePath(): string | null {
+  return readLocal(autosavePathKey);
+}
+
+export type ResumeOffer =
+  | { kind: 'plain'; label: string; detail: string; path: string | null; thesis: Thesis }
+  | { kind: 'encrypted'; label: string; detail: string; path: string | null };
+
+/** What the welcome screen offers to resume from the safety copy, or null. */
+export async function resumeOffer(): Promise<ResumeOffer | null> {
+  const text = await autosaveRead();
+  if (!text) return null;
+  const path = isHost() ? autosavePath() : null;
+  if (isEncrypted(text)) {
+    return { kind: 'encrypted', label: t('Riprendi la tesi protetta'), detail: t('Copia automatica cifrata: serve la password'), path };
+  }
+  let thesis: Thesis;
+  try {
+    thesis = normalizeThesis(parseThesis(text));
+  } catch {
+    return null;
+  }
+  const date = new Intl.DateTimeFormat(dateLocale(), { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(thesis.updatedAt));
+  return {
+    kind: 'plain',
+    label: t('Riprendi «{title}»', { title: thesis.meta.title || t('Tesi senza titolo') }),
+    detail: t('Copia automatica del {date}', { date }),
+    path,
+    thesis,
+  };
+}
+
+/** Loads a plain safety copy with the path of its file. */
+export function resumePlainAutosave(offer: Extract<ResumeOffer, { kind: 'plain' }>): void {
+  useProject.getState().load(offer.thesis, offer.path);
+}
+
+/** Opens an encrypted safety copy after asking for the password or recovery code. */
+export async function resumeProtectedAutosave(): Promise<boolean> {
+  try {
+    const text = await autosaveRead();
+    if (!text || !isEncrypted(text)) throw new InvalidThesisError();
+    const opened = await unlockEnvelope(text);
+    if (!opened) return false;
+    installThesis(opened.plain, isHost() ? autosavePath() : null, opened.state);
+    return true;
+  } catch (error) {
+    useProject.getState().notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
+    return false;
+  }
+}
+
+/**
+ * The safety copy and, inside the host, the write-back to the thesis's own file. Marks the
+ * thesis saved only when the store still holds the object that was written.
+ */
+export async function runAutosave(): Promise<void> {
+  const { project, filePath, dirty } = useProject.getState();
+  if (!project || !dirty) return;
+  const protection = protectionOf();
+  try {
+    const data = await autosaveWrite(project, filePath, protection);
+    if (!filePath || !isHost()) return;
+    await saveFile({ path: filePath, defaultName: defaultThesisFileName(project.meta.title), filters: [thesisFilter], data, mime: 'application/json' });
+    const now = useProject.getState();
+    if (now.project === project && now.filePath === filePath) now.markSaved();
+  } catch (error) {
+    console.warn('Copia automatica non riuscita:', messageOf(error));
+  }
+}
+
+/**
+ * Runs the safety copy 2 seconds after the last change while a thesis is open and dirty,
+ * and at once when the page unloads with a dirty thesis. Answers the uninstaller.
+ */
+export function installAutosave(): () => void {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const restart = () => {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    const { project, dirty } = useProject.getState();
+    if (project && dirty) timer = setTimeout(() => {
+      timer = null;
+      void runAutosave();
+    }, autosaveDelay);
+  };
+  const unsubscribe = useProject.subscribe((state, previous) => {
+    if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) restart();
+  });
+  restart();
+  const onUnload = (event: BeforeUnloadEvent) => {
+    flushPendingEdits();
+    const { project, filePath, dirty } = useProject.getState();
+    if (!project || !dirty) return;
+    void autosaveWrite(project, filePath, protectionOf()).catch((error) => console.warn('Copia automatica non riuscita:', messageOf(error)));
+    if (!isHost()) event.preventDefault();
+  };
+  const hasWindow = typeof window !== 'undefined';
+  if (hasWindow) window.addEventListener('beforeunload', onUnload);
+  return () => {
+    unsubscribe();
+    if (timer) clearTimeout(timer);
+    if (hasWindow) window.removeEventListener('beforeunload', onUnload);
+  };
+}
