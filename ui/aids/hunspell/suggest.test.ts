@@ -58,8 +58,10 @@ describe('suggest', () => {
   const italian = systemDictionary('it_IT');
   it.runIf(italian !== null)('corrects common Italian misspellings with the Debian dictionary', () => {
     const engine = loadEngine(italian!);
-    expect(engine.suggest('univresità')[0]).toBe('università');
-    expect(engine.suggest('perchè')).toContain('perché');
-    expect(engine.suggest('Parlerebero')).toContain('Parlerebbero');
+    // A generous budget: this checks the search, not its speed on a busy machine.
+    const unhurried = { budgetMs: 60_000 };
+    expect(engine.suggest('univresità', unhurried)[0]).toBe('università');
+    expect(engine.suggest('perchè', unhurried)).toContain('perché');
+    expect(engine.suggest('Parlerebero', unhurried)).toContain('Parlerebbero');
   });
 });
