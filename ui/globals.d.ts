@@ -6,3 +6,4 @@ declare const __VELMAR_CONFIG__: {
   uiEntry: string;
   contentSecurityPolicy: string;
 };
+declare module '*.css';

@@ -1,16 +1,26 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { invoke, isBench } from '../bridge/bridge';
+import { applyTheme, readTheme } from '../storage/theme';
+import { App } from './App';
 import { exposeAutomation } from './automation';
-import { WelcomePlaceholder } from './WelcomePlaceholder';
+import { initLanguage } from './languageStore';
+import './shell.css';
 
+// Theme before the first render, so the window never flashes the wrong colours.
+applyTheme(readTheme());
+try {
+  initLanguage();
+} catch (error) {
+  console.warn('Lingua dell’interfaccia non caricata:', error);
+}
 exposeAutomation();
 
 const container = document.getElementById('root');
 if (container) {
   createRoot(container).render(
     <StrictMode>
-      <WelcomePlaceholder />
+      <App />
     </StrictMode>,
   );
 }

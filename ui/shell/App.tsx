@@ -1,0 +1,27 @@
+import { useProject } from '../model/projectStore';
+import { StorageDialogs } from '../storage/StorageDialogs';
+import { DialogHost } from './DialogHost';
+import { useInterfaceLanguage } from './languageStore';
+import { MainWindow } from './MainWindow';
+import { useAppStartup } from './startup';
+import { Toasts } from './Toasts';
+import { Welcome } from './Welcome';
+
+function Shell() {
+  useAppStartup();
+  const open = useProject((s) => s.project !== null);
+  return (
+    <>
+      {open ? <MainWindow /> : <Welcome />}
+      <DialogHost thesisOpen={open} />
+      <StorageDialogs />
+      <Toasts />
+    </>
+  );
+}
+
+/** The whole interface, rebuilt when the interface language changes. */
+export function App() {
+  const version = useInterfaceLanguage((s) => s.version);
+  return <Shell key={version} />;
+}

@@ -1,0 +1,64 @@
+// What the shortcuts, the sidebar and the menus do, in one place.
+import { useProject } from '../model/projectStore';
+import { flushPendingEdits, openThesis, saveThesis } from '../storage/thesisFiles';
+import type { ShortcutAction } from './shortcuts';
+
+const project = () => useProject.getState();
+
+export function openSettings(tab = 'tesi'): void {
+  const state = project();
+  if (state.project) state.openDialog('settings', { tab });
+  else state.openDialog('appSettings');
+}
+
+export function togglePanel(name: string): void {
+  const state = project();
+  state.setPanel(state.panel === name ? null : name);
+}
+
+/** Runs a window shortcut's action. */
+export function runShortcut(action: ShortcutAction): void {
+  const state = project();
+  switch (action) {
+    case 'settings':
+      openSettings('tesi');
+      break;
+    case 'toggleAssistant':
+      togglePanel('assistant');
+      break;
+    case 'save':
+      void saveThesis('save');
+      break;
+    case 'saveAs':
+      void saveThesis('saveAs');
+      break;
+    case 'open':
+      void openThesis();
+      break;
+    case 'export':
+      flushPendingEdits();
+      state.openDialog('export');
+      break;
+    case 'print':
+      flushPendingEdits();
+      state.openDialog('print');
+      break;
+    case 'link':
+      state.openDialog('link');
+      break;
+    case 'toggleFocus':
+      state.toggleFocus();
+      break;
+    case 'cite':
+      state.openDialog('cite');
+      break;
+    case 'footnote':
+    case 'readAloud':
+    case 'dictation':
+      editorCommands[action]?.();
+      break;
+  }
+}
+
+/** Commands the editor and the voice features install when they are mounted. */
+export const editorCommands: Partial<Record<'footnote' | 'readAloud' | 'dictation', () => void>> = {};

@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { initialInterfaceLanguage } from './languages';
+import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
+import { matchShortcut, shortcutLabel, type KeyPress } from './shortcuts';
+import { windowTitle } from './windowTitle';
+
+const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
+
+describe('window title', () => {
+  it.each([
+    [null, false, false, 'Velmar'],
+    ['La mia tesi', false, true, 'La mia tesi — Velmar'],
+    ['La mia tesi', true, true, '• La mia tesi — Velmar'],
+    ['   ', true, true, '• Tesi senza titolo — Velmar'],
+  ] as const)('%j dirty=%s open=%s → %s', (title, dirty, open, expected) => {
+    expect(windowTitle(title, dirty, open)).toBe(expected);
+  });
+});
+
+describe('shortcuts', () => {
+  it.each([
+    [press(',', { ctrlKey: true }), false, 'settings'],
+    [press('s', { ctrlKey: true }), true, 'save'],
+    [press('S', { ctrlKey: true, shiftKey: true }), true, 'saveAs'],
+    [press('A', { ctrlKey: true, shiftKey: true }), true, 'toggleAssistant'],
+    [press('o', { ctrlKey: true }), false, 'open'],
+    [press('s', { ctrlKey: true }), false, null],
+    [press('e', { ctrlKey: true }), false, null],
+    [press('s'), true, null],
+    [press('s', { ctrlKey: true, altKey: true }), true, null],
+    [press('x', { ctrlKey: true }), true, null],
+  ] as const)('%j with thesis=%s → %s', (key, open, expected) => {
+    expect(matchShortcut(key, open, false)).toBe(expected);
+  });
+
+  it('uses Cmd on macOS and labels keys per platform', () => {
+    expect(matchShortcut(press('s', { metaKey: true }), true, true)).toBe('save');
+    expect(matchShortcut(press('s', { ctrlKey: true }), true, true)).toBeNull();
+    expect(shortcutLabel('save', false)).toBe('Ctrl+S');
+    expect(shortcutLabel('toggleAssistant', false)).toBe('Ctrl+⇧A');
+    expect(shortcutLabel('save', true)).toBe('⌘S');
+  });
+});
+
+describe('sidebar foot', () => {
+  const today = new Date(2026, 11, 15, 18, 30);
+  it.each([
+    ['2026-12-15', 0, 'Consegna oggi', true],
+    ['2026-12-29', 14, '{n} giorni alla consegna', true],
+    ['2026-12-30', 15, '{n} giorni alla consegna', false],
+    ['2026-12-14', -1, 'Scadenza passata', true],
+  ] as const)('deadline %s → %d days', (deadline, days, text, near) => {
+    expect(daysToDeadline(deadline, today)).toBe(days);
+    expect(deadlineNotice(days)).toMatchObject({ text, near });
+  });
+
+  it('has no deadline notice without a date', () => {
+    expect(daysToDeadline('', today)).toBeNull();
+    expect(deadlineNotice(null)).toBeNull();
+  });
+
+  it.each([
+    [0, 1000, 0],
+    [505, 1000, 51],
+    [2500, 1000, 100],
+    [10, 0, null],
+    [10, null, null],
+  ] as const)('%d words of %s → %s %%', (words, goal, expected) => {
+    expect(goalPercent(words, goal)).toBe(expected);
+  });
+});
+
+describe('interface language', () => {
+  it.each([
+    ['de', ['en-US'], 'de'],
+    [null, ['fr-FR', 'ja-JP'], 'ja'],
+    ['xx', ['pt-BR'], 'it'],
+    [null, [], 'it'],
+  ] as const)('stored %s, system %j → %s', (stored, system, expected) => {
+    expect(initialInterfaceLanguage(stored, system)).toBe(expected);
+  });
+});

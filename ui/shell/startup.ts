@@ -1,0 +1,69 @@
+// What the main component installs when it mounts: settings, the safety copy, the
+// shortcuts, handed-over files, the close handshake and the activity sampler.
+import { useEffect } from 'react';
+import { useProject } from '../model/projectStore';
+import { installCloseHandshake, installOpenFiles } from '../storage/handshake';
+import { loadSettings } from '../storage/settingsStore';
+import { installAutosave } from '../storage/thesisFiles';
+import { runShortcut } from './actions';
+import { matchShortcut } from './shortcuts';
+import { windowTitle } from './windowTitle';
+
+export const activitySampleMs = 15_000;
+const activityWindowMs = 60_000;
+
+function installShortcuts(): () => void {
+  const onKey = (event: KeyboardEvent) => {
+    const state = useProject.getState();
+    const action = matchShortcut(event, state.project !== null);
+    if (action) {
+      event.preventDefault();
+      runShortcut(action);
+      return;
+    }
+    if (event.key === 'Escape' && !state.dialog && state.focusMode && !event.defaultPrevented) state.toggleFocus();
+  };
+  window.addEventListener('keydown', onKey);
+  return () => window.removeEventListener('keydown', onKey);
+}
+
+/** Counts writing time: 15 s for every sample with recent typing while the window has focus. */
+export function installActivityTracking(now: () => number = Date.now): () => void {
+  let lastActivity = 0;
+  const mark = () => {
+    lastActivity = now();
+  };
+  const events = ['keydown', 'paste', 'drop'] as const;
+  for (const name of events) window.addEventListener(name, mark, true);
+  const timer = setInterval(() => {
+    const state = useProject.getState();
+    if (!state.project || now() - lastActivity >= activityWindowMs) return;
+    if (!document.hasFocus() || document.visibilityState !== 'visible') return;
+    const view = state.viewLang;
+    if (view && state.project.meta.languages.secondary.includes(view)) state.recordLangActivity(view, { s: activitySampleMs / 1000 });
+    else state.recordActiveTime(activitySampleMs / 1000);
+  }, activitySampleMs);
+  return () => {
+    for (const name of events) window.removeEventListener(name, mark, true);
+    clearInterval(timer);
+  };
+}
+
+function installWindowTitle(): () => void {
+  const apply = () => {
+    const { project, dirty } = useProject.getState();
+    document.title = windowTitle(project?.meta.title ?? null, dirty, project !== null);
+  };
+  apply();
+  return useProject.subscribe((state, previous) => {
+    if (state.project?.meta.title !== previous.project?.meta.title || state.dirty !== previous.dirty || (state.project === null) !== (previous.project === null)) apply();
+  });
+}
+
+export function useAppStartup(): void {
+  useEffect(() => {
+    void loadSettings().catch((error) => console.warn('Impostazioni non caricate:', error));
+    const uninstall = [installAutosave(), installShortcuts(), installOpenFiles(), installCloseHandshake(), installActivityTracking(), installWindowTitle()];
+    return () => uninstall.forEach((stop) => stop());
+  }, []);
+}
