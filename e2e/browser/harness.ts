@@ -62,8 +62,8 @@ export async function launchBrowser(): Promise<Browser> {
 }
 
 /** Opens a fresh page and records console errors, page errors and policy violations. */
-export async function openPage(browser: Browser, url: string): Promise<{ page: Page; problems: string[] }> {
-  const context = await browser.newContext();
+export async function openPage(browser: Browser, url: string, locale = 'it-IT'): Promise<{ page: Page; problems: string[] }> {
+  const context = await browser.newContext({ locale });
   const page = await context.newPage();
   const problems: string[] = [];
   page.on('console', (message) => {

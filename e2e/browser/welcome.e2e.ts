@@ -14,9 +14,10 @@ describe('the web UI in a plain browser', () => {
     await server?.close();
   });
 
-  it('shows the welcome placeholder in Italian under the app security policy', async () => {
+  it('shows the welcome screen in Italian under the app security policy', async () => {
     const { page, problems } = await openPage(browser, server.url);
-    await page.getByRole('heading', { name: 'Velmar' }).waitFor();
+    await page.getByRole('heading', { name: /Velmar/ }).waitFor();
+    await page.getByText('Il tuo percorso, la tua tesi.').waitFor();
     expect(await page.locator('html').getAttribute('lang')).toBe('it');
     expect(await page.textContent('body')).toContain('0.12.1');
     expect(await page.title()).toBe('Velmar');

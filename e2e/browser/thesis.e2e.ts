@@ -1,0 +1,82 @@
+// Save, open and resume a thesis in a plain browser: downloads, file pickers and the
+// safety copy in local storage.
+import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+
+let server: UiServer;
+let browser: Browser;
+const scratch = mkdtempSync(join(tmpdir(), 'velmar-browser-'));
+
+beforeAll(async () => {
+  server = await serveUi();
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function startThesis(page: Page, title: string): Promise<void> {
+  await page.getByLabel('Titolo', { exact: true }).fill(title);
+  await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
+  await page.locator('.chapter-title-field').waitFor();
+}
+
+describe('a thesis in the browser', () => {
+  it('saves as a download that opens again identical', async () => {
+    const { page, problems } = await openPage(browser, server.url);
+    await startThesis(page, 'La mobilità dolce');
+    await page.locator('.chapter-title-field').fill('Premessa metodologica');
+    const downloading = page.waitForEvent('download');
+    await page.keyboard.press('Control+s');
+    const download = await downloading;
+    expect(download.suggestedFilename()).toMatch(/\.velmar$/);
+    await page.getByRole('status').filter({ hasText: 'File della tesi scaricato' }).waitFor();
+    const saved = join(scratch, download.suggestedFilename());
+    await download.saveAs(saved);
+    const stored = JSON.parse(readFileSync(saved, 'utf8'));
+    expect(Object.keys(stored)[0]).toBe('format');
+    expect(stored.meta.title).toBe('La mobilità dolce');
+    expect(stored.chapters[0].title).toBe('Premessa metodologica');
+    expect(await page.title()).toBe('La mobilità dolce — Velmar');
+
+    // A fresh page opens the downloaded file through the file picker.
+    const second = await openPage(browser, server.url);
+    const choosing = second.page.waitForEvent('filechooser');
+    await second.page.getByRole('button', { name: /Apri una tesi/ }).click();
+    await (await choosing).setFiles(saved);
+    await second.page.locator('.chapter-title-field').waitFor();
+    expect(await second.page.locator('.chapter-title-field').inputValue()).toBe('Premessa metodologica');
+    expect(await second.page.locator('.side-title strong').textContent()).toBe('La mobilità dolce');
+    expect([...problems, ...second.problems]).toEqual([]);
+  });
+
+  it('offers to resume the safety copy after a reload', async () => {
+    const { page } = await openPage(browser, server.url);
+    await startThesis(page, 'Tesi da riprendere');
+    await page.locator('.chapter-title-field').fill('Capitolo scritto prima del riavvio');
+    await page.waitForTimeout(2600); // the safety copy is written 2 s after the last change
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.reload();
+    const resume = page.getByRole('button', { name: /Riprendi «Tesi da riprendere»/ });
+    await resume.waitFor();
+    await resume.click();
+    expect(await page.locator('.chapter-title-field').inputValue()).toBe('Capitolo scritto prima del riavvio');
+  });
+
+  it('refuses a file that is not a thesis and keeps the open one', async () => {
+    const bad = join(scratch, 'rotto.velmar');
+    writeFileSync(bad, '{"format": "qualcos’altro", "chapters": [');
+    const { page } = await openPage(browser, server.url);
+    await startThesis(page, 'Tesi aperta');
+    const choosing = page.waitForEvent('filechooser');
+    await page.keyboard.press('Control+o');
+    await (await choosing).setFiles(bad);
+    await page.getByRole('status').filter({ hasText: 'Impossibile aprire il file: Il file non è una tesi Velmar valida.' }).waitFor();
+    expect(await page.locator('.side-title strong').textContent()).toBe('Tesi aperta');
+  });
+});
