@@ -80,3 +80,21 @@ describe('interface language', () => {
     expect(initialInterfaceLanguage(stored, system)).toBe(expected);
   });
 });
+
+describe('thesis settings helpers', async () => {
+  const { appendToken, decimalComma, thesisTypeChoices } = await import('./settings/options');
+  it('appends placeholders with a space when the field has text', () => {
+    expect(appendToken('', '{pagina}')).toBe('{pagina}');
+    expect(appendToken('{pagina}', '{pagina}')).toBe('{pagina} {pagina}');
+  });
+  it('writes decimals with a comma', () => {
+    expect(decimalComma(10.5, ' pt')).toBe('10,5 pt');
+    expect(decimalComma(1.15)).toBe('1,15');
+  });
+  it('offers a custom thesis type once, after the list', () => {
+    const types = ['A', 'B'];
+    expect(thesisTypeChoices(types, 'B')).toEqual(['A', 'B']);
+    expect(thesisTypeChoices(types, 'Tesi sperimentale')).toEqual(['A', 'B', 'Tesi sperimentale']);
+    expect(thesisTypeChoices(types, '')).toEqual(['A', 'B']);
+  });
+});

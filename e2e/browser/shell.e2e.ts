@@ -1,0 +1,80 @@
+// The main window in a plain browser: settings, chapter list, focus mode.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+
+let server: UiServer;
+let browser: Browser;
+beforeAll(async () => {
+  server = await serveUi();
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function newThesis(): Promise<Page> {
+  const { page } = await openPage(browser, server.url);
+  await page.getByLabel('Titolo', { exact: true }).fill('Prima stesura');
+  await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
+  await page.locator('.chapter-title-field').waitFor();
+  return page;
+}
+
+describe('the main window', () => {
+  it('edits thesis data in the settings dialog and shows them at once', async () => {
+    const page = await newThesis();
+    await page.keyboard.press('Control+,');
+    const dialog = page.getByRole('dialog', { name: 'Impostazioni della tesi' });
+    await dialog.waitFor();
+    expect(await dialog.getByRole('tab', { selected: true }).textContent()).toBe('Dati e frontespizio');
+    await dialog.getByLabel('Titolo della tesi').fill('Città a misura di bici');
+    expect(await page.title()).toBe('• Città a misura di bici — Velmar');
+    expect(await page.locator('.side-title strong').textContent()).toBe('Città a misura di bici');
+
+    await dialog.getByRole('tab', { name: 'Intestazioni' }).click();
+    await dialog.getByLabel('Centro').nth(1).focus();
+    await dialog.getByRole('button', { name: 'N. pagina' }).click();
+    await dialog.getByRole('button', { name: 'N. pagina' }).click();
+    expect(await dialog.getByLabel('Centro').nth(1).inputValue()).toBe('{pagina} {pagina} {pagina}');
+
+    await dialog.getByRole('tab', { name: 'Obiettivi' }).click();
+    await dialog.getByLabel('Obiettivo di parole').fill('20000');
+    await expect.poll(() => page.locator('.side-foot .goal').count()).toBe(1);
+    await dialog.getByLabel('Obiettivo di parole').fill('0');
+    await expect.poll(() => page.locator('.side-foot .goal').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialog.count()).toBe(0);
+  });
+
+  it('adds, moves and deletes chapters with the confirmation', async () => {
+    const page = await newThesis();
+    const rows = page.locator('.chapter-row');
+    const before = await rows.count();
+    await page.getByRole('button', { name: 'Aggiungi capitolo dopo quello aperto' }).click();
+    expect(await rows.count()).toBe(before + 1);
+    expect(await rows.first().locator('button[aria-label="Sposta su"]').isDisabled()).toBe(true);
+
+    await rows.nth(1).locator('.chapter-main').click();
+    const title = await rows.nth(1).locator('.chapter-title').textContent();
+    page.once('dialog', (d) => void d.dismiss());
+    await rows.nth(1).getByRole('button', { name: 'Elimina capitolo' }).click();
+    expect(await rows.count()).toBe(before + 1);
+    page.once('dialog', (d) => {
+      expect(d.message()).toContain(`«${title}»`);
+      void d.accept();
+    });
+    await rows.nth(1).getByRole('button', { name: 'Elimina capitolo' }).click();
+    await expect.poll(() => rows.count()).toBe(before);
+  });
+
+  it('enters and leaves focus mode', async () => {
+    const page = await newThesis();
+    await page.keyboard.press('Control+Shift+F');
+    await page.locator('.app.is-focus').waitFor();
+    expect(await page.locator('.sidebar').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.app.is-focus').count()).toBe(0);
+  });
+});
