@@ -77,4 +77,32 @@ describe('the main window', () => {
     await page.keyboard.press('Escape');
     await expect.poll(() => page.locator('.app.is-focus').count()).toBe(0);
   });
+
+  it('keeps notes and web resources in their panels', async () => {
+    const page = await newThesis();
+    await page.getByRole('button', { name: /^Appunti/ }).click();
+    const drawer = page.locator('.drawer');
+    await drawer.getByRole('heading', { name: 'Appunti' }).waitFor();
+    const add = drawer.getByRole('button', { name: 'Aggiungi appunto' });
+    expect(await add.isDisabled()).toBe(true);
+    await drawer.locator('textarea').fill('  Citare il rapporto ISTAT  ');
+    await drawer.locator('textarea').press('Control+Enter');
+    expect(await drawer.locator('.panel-item-text').first().textContent()).toBe('Citare il rapporto ISTAT');
+    expect(await page.locator('.side-item', { hasText: 'Appunti' }).locator('.side-count').textContent()).toBe('1');
+
+    await page.getByRole('button', { name: /^Risorse e link/ }).click();
+    await drawer.getByRole('heading', { name: 'Risorse e link' }).waitFor();
+    for (let i = 1; i <= 5; i++) {
+      expect(await drawer.locator('input[type=search]').count()).toBe(0);
+      await drawer.getByLabel('Indirizzo').fill(`www.sito${i}.it/pagina`);
+      await drawer.getByLabel('Indirizzo').press('Enter');
+    }
+    await drawer.locator('input[type=search]').waitFor();
+    expect(await drawer.locator('.panel-item-title').first().inputValue()).toBe('sito5.it');
+    expect(await drawer.locator('.panel-item-meta').first().textContent()).toBe('https://www.sito5.it/pagina');
+    await drawer.locator('input[type=search]').fill('SITO3');
+    expect(await drawer.locator('.panel-item').count()).toBe(1);
+    await drawer.locator('input[type=search]').fill('nessuno');
+    await drawer.getByText('Nessun risultato.').waitFor();
+  });
 });

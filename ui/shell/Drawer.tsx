@@ -1,13 +1,25 @@
 import { X } from 'lucide-react';
+import type { ReactElement } from 'react';
 import { useProject } from '../model/projectStore';
 import { ComingSoonPanel } from './comingSoon';
 import { t } from './i18n';
+import { LinksPanel } from './panels/LinksPanel';
+import { NotesPanel } from './panels/NotesPanel';
+import { ResourcesPanel } from './panels/ResourcesPanel';
 import { panelTitles } from './registry';
+
+/** Panel content by name; features add theirs as they arrive. */
+export const drawerPanels: Record<string, () => ReactElement | null> = {
+  notes: NotesPanel,
+  resources: ResourcesPanel,
+  links: LinksPanel,
+};
 
 export function Drawer() {
   const panel = useProject((s) => s.panel);
   const setPanel = useProject((s) => s.setPanel);
   if (!panel) return null;
+  const Content = drawerPanels[panel] ?? ComingSoonPanel;
   return (
     <aside className="drawer" aria-label={t(panelTitles[panel] ?? panel)}>
       <header className="drawer-head">
@@ -17,7 +29,7 @@ export function Drawer() {
         </button>
       </header>
       <div className="drawer-body">
-        <ComingSoonPanel />
+        <Content />
       </div>
     </aside>
   );

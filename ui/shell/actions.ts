@@ -62,3 +62,21 @@ export function runShortcut(action: ShortcutAction): void {
 
 /** Commands the editor and the voice features install when they are mounted. */
 export const editorCommands: Partial<Record<'footnote' | 'readAloud' | 'dictation', () => void>> = {};
+
+/** What the side panels ask of the open editor; the editor installs it when it mounts. */
+export interface EditorActions {
+  /** Inserts one paragraph per line at the cursor. */
+  insertParagraphs(lines: string[]): void;
+  /** Links the selection to `url`, or inserts `title` linked to it followed by a space. */
+  insertLink(url: string, title: string): void;
+}
+
+let editorActions: EditorActions | null = null;
+
+export function setEditorActions(actions: EditorActions | null): void {
+  editorActions = actions;
+}
+
+export function currentEditorActions(): EditorActions | null {
+  return editorActions;
+}
