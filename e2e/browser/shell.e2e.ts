@@ -105,4 +105,18 @@ describe('the main window', () => {
     await drawer.locator('input[type=search]').fill('nessuno');
     await drawer.getByText('Nessun risultato.').waitFor();
   });
+
+  it('opens the program menu in text fields and nowhere else', async () => {
+    const page = await newThesis();
+    await page.locator('.chapter-title-field').fill('Titolo da copiare');
+    await page.locator('.chapter-title-field').selectText();
+    await page.locator('.chapter-title-field').click({ button: 'right' });
+    const menu = page.getByRole('menu');
+    await menu.waitFor();
+    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(['TagliaCtrl+X', 'CopiaCtrl+C', 'IncollaCtrl+V', 'Seleziona tuttoCtrl+A']);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => menu.count()).toBe(0);
+    await page.locator('.side-section h3').first().click({ button: 'right' });
+    expect(await menu.count()).toBe(0);
+  });
 });

@@ -1,5 +1,6 @@
 import { useProject } from '../model/projectStore';
 import { StorageDialogs } from '../storage/StorageDialogs';
+import { ContextMenu } from './ContextMenu';
 import { DialogHost } from './DialogHost';
 import { useInterfaceLanguage } from './languageStore';
 import { MainWindow } from './MainWindow';
@@ -15,6 +16,7 @@ function Shell() {
       {open ? <MainWindow /> : <Welcome />}
       <DialogHost thesisOpen={open} />
       <StorageDialogs />
+      <ContextMenu />
       <Toasts />
     </>
   );
