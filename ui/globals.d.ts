@@ -4,4 +4,6 @@ declare const __VELMAR_CONFIG__: {
   productName: string;
   version: string;
   uiEntry: string;
+  /** Files below this https address are downloaded by the host (model_fetch); ends in "/". */
+  modelHubBaseUrl: string;
 };
