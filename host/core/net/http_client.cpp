@@ -206,7 +206,8 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
             curl_easy_setopt(curl, CURLOPT_SEEKDATA, &transfer);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, upload_size);
         } else {
-            std::string const& body = request.body ? *request.body : std::string();
+            // The client reads the body from the request itself, which outlives the transfer.
+            std::string_view body = request.body ? std::string_view(*request.body) : std::string_view("");
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         }
