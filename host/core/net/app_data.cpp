@@ -26,7 +26,7 @@ static Result<std::filesystem::path> home_folder()
 
 Result<std::filesystem::path> application_data_folder()
 {
-    // The base directory specification ignores relative values.
+    // XDG base directories must be absolute; a relative value is ignored.
     if (char const* data_home = std::getenv("XDG_DATA_HOME"); data_home && *data_home == '/')
         return std::filesystem::path(data_home) / app_config::identifier;
     auto home = TRY(home_folder());
