@@ -5,5 +5,7 @@ declare const __VELMAR_CONFIG__: {
   version: string;
   uiEntry: string;
   contentSecurityPolicy: string;
+  /** Files below this https address are downloaded by the host (model_fetch); ends in "/". */
+  modelHubBaseUrl: string;
 };
 declare module '*.css';

@@ -1,6 +1,7 @@
 #include "app_shell.hpp"
 
 #include "app_config.hpp"
+#include "models_scheme.hpp"
 #include "page_script.hpp"
 #include "print_to_pdf.hpp"
 #include "ui/stored_ui.hpp"
@@ -256,6 +257,7 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, ui_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ui_scheme);
+    register_models_scheme(context);
     if (m_options.automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);

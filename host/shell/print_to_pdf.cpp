@@ -1,11 +1,88 @@
 #include "print_to_pdf.hpp"
 
+#include <gtk/gtk.h>
+#include <optional>
+#include <webkit2/webkit2.h>
+
 namespace velmar::shell {
 
-void print_web_view_to_pdf(WebKitWebView*, double, double, std::string const&, std::function<void(Result<void>)> done)
+namespace {
+
+// Lives from the start of the print until its "finished" signal.
+struct PrintJob {
+    std::function<void(Result<void>)> done;
+    std::optional<std::string> failure;
+};
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data)
 {
-    // FIXME: Print through WebKitPrintOperation to the "Print to File" backend.
-    done(Error { "unsupported" });
+    static_cast<PrintJob*>(data)->failure = error ? error->message : "print failed";
+}
+
+// Emitted after "failed" too, so the answer is given here, once.
+void on_print_finished(WebKitPrintOperation* operation, gpointer data)
+{
+    auto* job = static_cast<PrintJob*>(data);
+    if (job->failure)
+        job->done(Error { *job->failure });
+    else
+        job->done({});
+    delete job;
+    g_object_unref(operation);
+}
+
+}
+
+void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_pt, std::string const& path,
+    std::function<void(Result<void>)> done)
+{
+    if (!view) {
+        done(Error { "finestra mancante" });
+        return;
+    }
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    if (!uri) {
+        std::string message = error->message;
+        g_error_free(error);
+        done(Error { std::move(message) });
+        return;
+    }
+
+    // The file printer writes a PDF to the output URI, with no dialog.
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+
+    // The page is exactly the thesis paper, edge to edge; the page itself lays out its
+    // margins.
+    GtkPaperSize* paper = gtk_paper_size_new_custom("velmar-page", "Velmar", width_pt, height_pt, GTK_UNIT_POINTS);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_print_settings_set_paper_size(settings, paper);
+    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_paper_size_free(paper);
+
+    // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.
+    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(settings);
+    g_object_unref(setup);
+
+    auto* job = new PrintJob { std::move(done), std::nullopt };
+    g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), job);
+    g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), job);
+    webkit_print_operation_print(operation);
 }
 
 }

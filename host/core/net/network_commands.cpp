@@ -1,10 +1,331 @@
 #include "network_commands.hpp"
 
+#include "app_config.hpp"
+#include "app_data.hpp"
+#include "encoding.hpp"
+#include "model_download.hpp"
+#include "signin_listener.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace velmar::net {
+
+NetworkSettings NetworkSettings::defaults()
+{
+    NetworkSettings settings;
+    settings.model_hub_base_url = app_config::model_hub_base_url;
+    return settings;
+}
+
+namespace {
+
+enum class Schemes {
+    HttpAndHttps,
+    HttpsOnly,
+};
+
+// The fixed settings of one proxy command.
+struct ProxyProfile {
+    Schemes schemes;
+    char const* user_agent;
+    std::chrono::milliseconds time_limit; // 0: none
+};
+
+constexpr char const* app_user_agent = "Velmar (thesis writing app)";
+constexpr ProxyProfile request_profile { Schemes::HttpAndHttps, app_user_agent, std::chrono::seconds(120) };
+constexpr ProxyProfile binary_profile { Schemes::HttpAndHttps, app_user_agent, std::chrono::seconds(900) };
+constexpr ProxyProfile upload_profile { Schemes::HttpsOnly, app_user_agent, std::chrono::seconds(3600) };
+constexpr ProxyProfile fetch_profile { Schemes::HttpAndHttps, "Velmar/0.1 (thesis writing app)", std::chrono::milliseconds(0) };
+
+constexpr double largest_page_side_pt = 14400; // 200 inches, the largest page a PDF allows
+
+// Everything the handlers share for the life of the registry.
+struct NetworkState {
+    NetworkState(HostContext& host_context, NetworkSettings network_settings)
+        : host(host_context)
+        , settings(std::move(network_settings))
+    {
+    }
+
+    HostContext& host;
+    NetworkSettings settings;
+    SigninListener signin;
+};
+
+Result<void> check_url(std::string const& url, Schemes schemes)
+{
+    // Compared exactly: "HTTPS://" or " https://" are refused too.
+    if (url.starts_with("https://") || (schemes == Schemes::HttpAndHttps && url.starts_with("http://")))
+        return {};
+    return Error { "URL non valido" };
+}
+
+// Checks method and headers before the request is handed to a worker, so a bad call
+// never reaches the network.
+Result<HttpRequest> prepare_request(CommandArgs const& args, ProxyProfile const& profile)
+{
+    HttpRequest request;
+    auto method = TRY(args.string("method"));
+    request.url = TRY(args.string("url"));
+    request.headers = TRY(args.string_pairs("headers"));
+    TRY(check_url(request.url, profile.schemes));
+    request.method = TRY(check_method(method));
+    for (auto const& header : request.headers)
+        TRY(check_header(header));
+    request.user_agent = profile.user_agent;
+    request.time_limit = profile.time_limit;
+    return request;
+}
+
+Json optional_text(std::optional<std::string> const& value)
+{
+    if (!value || !is_plain_visible_ascii(*value))
+        return nullptr;
+    return *value;
+}
+
+std::string content_type_or_default(std::optional<std::string> const& value)
+{
+    if (!value || !is_plain_visible_ascii(*value))
+        return "application/octet-stream";
+    return *value;
+}
+
+Json text_result(HttpResponse const& response)
+{
+    Json result = Json::object();
+    result["status"] = response.status;
+    result["body"] = to_valid_utf8(response.body);
+    result["location"] = optional_text(response.location);
+    return result;
+}
+
+Json binary_result(HttpResponse const& response)
+{
+    Json result = Json::object();
+    result["status"] = response.status;
+    result["content_type"] = content_type_or_default(response.content_type);
+    result["base64"] = base64_encode(response.body);
+    return result;
+}
+
+// Runs the request on a worker and answers with `shape` applied to the response.
+void perform_on_worker(std::shared_ptr<NetworkState> const& state, HttpRequest request, Reply reply, Json (*shape)(HttpResponse const&))
+{
+    state->host.tasks.run([state, request = std::move(request), reply = std::move(reply), shape] {
+        auto response = perform(request, state->settings.tls);
+        if (response.is_error())
+            reply(response.release_error());
+        else
+            reply(shape(response.value()));
+    });
+}
+
+Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
+{
+    TRY(registry.add_async("http_request", [state](CommandArgs const& args, Reply reply) {
+        auto request = prepare_request(args, request_profile);
+        auto body = args.optional_string("body");
+        if (request.is_error() || body.is_error())
+            return reply(request.is_error() ? request.release_error() : body.release_error());
+        request.value().body = std::move(body).value();
+        perform_on_worker(state, std::move(request).value(), std::move(reply), text_result);
+    }));
+
+    TRY(registry.add_async("http_binary", [state](CommandArgs const& args, Reply reply) {
+        auto request = prepare_request(args, binary_profile);
+        auto body = args.optional_string("bodyBase64");
+        if (request.is_error() || body.is_error())
+            return reply(request.is_error() ? request.release_error() : body.release_error());
+        if (body.value()) {
+            auto decoded = base64_decode(*body.value());
+            if (decoded.is_error())
+                return reply(decoded.release_error());
+            request.value().body = std::move(decoded).value();
+        }
+        perform_on_worker(state, std::move(request).value(), std::move(reply), binary_result);
+    }));
+
+    TRY(registry.add_async("http_upload_file", [state](CommandArgs const& args, Reply reply) {
+        auto request = prepare_request(args, upload_profile);
+        auto path = args.string("path");
+        if (request.is_error() || path.is_error())
+            return reply(request.is_error() ? request.release_error() : path.release_error());
+        // The file is opened on the worker and streamed from disk as the request goes.
+        request.value().body_file = std::filesystem::path(std::move(path).value());
+        perform_on_worker(state, std::move(request).value(), std::move(reply), text_result);
+    }));
+
+    TRY(registry.add_async("fetch_url", [state](CommandArgs const& args, Reply reply) {
+        auto url = args.string("url");
+        if (url.is_error())
+            return reply(url.release_error());
+        if (auto checked = check_url(url.value(), fetch_profile.schemes); checked.is_error())
+            return reply(checked.release_error());
+        HttpRequest request;
+        request.method = "GET";
+        request.url = std::move(url).value();
+        request.user_agent = fetch_profile.user_agent;
+        request.time_limit = fetch_profile.time_limit;
+        perform_on_worker(state, std::move(request), std::move(reply), [](HttpResponse const& response) {
+            Json result = Json::object();
+            result["content_type"] = content_type_or_default(response.content_type);
+            result["base64"] = base64_encode(response.body);
+            return result;
+        });
+    }));
+    return {};
+}
+
+Result<void> register_model_commands(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
+{
+    TRY(registry.add_async("model_fetch", [state](CommandArgs const& args, Reply reply) {
+        auto url = args.string("url");
+        if (url.is_error())
+            return reply(url.release_error());
+        auto local_name = model_local_name(url.value(), state->settings.model_hub_base_url);
+        if (!local_name)
+            return reply(Error { "URL non consentito" });
+        auto folder = models_folder();
+        if (folder.is_error())
+            return reply(folder.release_error());
+
+        ModelFetch fetch { std::move(url).value(), std::move(folder).value(), std::move(*local_name), state->settings.tls, {} };
+        // Events leave from the event-loop thread, in the order the worker reports them
+        // and before the answer, which travels the same queue.
+        fetch.progress = [state, url = fetch.url](std::uint64_t loaded, std::uint64_t total) {
+            Json payload = Json::object();
+            payload["url"] = url;
+            payload["loaded"] = loaded;
+            payload["total"] = total;
+            state->host.platform.post_to_ui([state, payload = std::move(payload)] {
+                state->host.platform.emit_event("velmar://model-progress", payload);
+            });
+        };
+        state->host.tasks.run([fetch = std::move(fetch), reply = std::move(reply)] {
+            auto path = fetch_model(fetch);
+            if (path.is_error())
+                reply(path.release_error());
+            else
+                reply(Json(path.value().string()));
+        });
+    }));
+
+    TRY(registry.add("models_size", [](CommandArgs const&) -> Result<Json> {
+        auto folder = TRY(models_folder());
+        return Json(TRY(models_folder_size(folder)));
+    }));
+
+    TRY(registry.add("models_clear", [](CommandArgs const&) -> Result<Json> {
+        auto folder = TRY(models_folder());
+        TRY(clear_models_folder(folder));
+        return Json(nullptr);
+    }));
+    return {};
+}
+
+Result<std::uint64_t> read_wait_seconds(CommandArgs const& args)
+{
+    auto found = args.raw().find("timeoutSecs");
+    std::string const prefix = "invalid args `timeoutSecs` for command `" + args.command() + "`: ";
+    if (found == args.raw().end())
+        return Error { prefix + "command " + args.command() + " missing required key timeoutSecs" };
+    if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0))
+        return Error { prefix + "expected a non-negative integer" };
+    return found->get<std::uint64_t>();
+}
+
+Result<void> register_signin_commands(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
+{
+    TRY(registry.add("oauth_listen", [state](CommandArgs const&) -> Result<Json> {
+        return Json(TRY(state->signin.listen()));
+    }));
+
+    TRY(registry.add_async("oauth_wait", [state](CommandArgs const& args, Reply reply) {
+        auto seconds = read_wait_seconds(args);
+        if (seconds.is_error())
+            return reply(seconds.release_error());
+        auto listener = state->signin.take();
+        if (listener.is_error())
+            return reply(listener.release_error());
+        auto wait = clamp_signin_wait(seconds.value());
+        auto shared_listener = std::make_shared<FileDescriptor>(std::move(listener).value());
+        state->host.tasks.run([shared_listener, wait, reply = std::move(reply)] {
+            auto query = wait_for_signin_redirect(std::move(*shared_listener), wait);
+            if (query.is_error())
+                reply(query.release_error());
+            else
+                reply(Json(std::move(query).value()));
+        });
+    }));
+    return {};
+}
+
+Result<double> read_page_side(CommandArgs const& args, std::string_view key)
+{
+    double value = TRY(args.number(key));
+    if (!std::isfinite(value) || value <= 0 || value > largest_page_side_pt) {
+        return Error { "invalid args `" + std::string(key) + "` for command `" + args.command()
+            + "`: expected a number of points above 0 and at most 14400" };
+    }
+    return value;
+}
+
+Result<void> register_print_command(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
+{
+    return registry.add_async("print_to_pdf", [state](CommandArgs const& args, Reply reply) {
+        auto width = read_page_side(args, "widthPt");
+        auto height = read_page_side(args, "heightPt");
+        if (width.is_error() || height.is_error())
+            return reply(width.is_error() ? width.release_error() : height.release_error());
+
+        auto path = print_temporary_path();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+
+        // The print backend reports failures only to the standard error stream: the wait
+        // below then ends in "timeout", which the page answers with its own PDF writer.
+        state->host.platform.post_to_ui([state, width = width.value(), height = height.value(), path] {
+            state->host.platform.print_page_to_pdf(width, height, path.string(), [](Result<void> printed) {
+                if (printed.is_error()) {
+                    std::fprintf(stderr, "PrintToPdf: %s\n", printed.error().message.c_str());
+                    std::fflush(stderr);
+                }
+            });
+        });
+        state->host.tasks.run([state, path, reply = std::move(reply)] {
+            auto bytes = wait_for_print_file(path, state->settings.print_wait);
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            if (bytes.is_error())
+                reply(bytes.release_error());
+            else
+                reply(Json(base64_encode(bytes.value())));
+        });
+    });
+}
+
+}
+
+Result<void> register_network_commands(CommandRegistry& registry, HostContext& host, NetworkSettings settings)
+{
+    auto state = std::make_shared<NetworkState>(host, std::move(settings));
+    TRY(register_proxy_commands(registry, state));
+    TRY(register_model_commands(registry, state));
+    TRY(register_signin_commands(registry, state));
+    TRY(register_print_command(registry, state));
+    return {};
+}
+
+}
+
 namespace velmar {
 
-Result<void> register_network_commands(CommandRegistry&, HostContext&)
+Result<void> register_network_commands(CommandRegistry& registry, HostContext& host)
 {
-    return {};
+    return net::register_network_commands(registry, host, net::NetworkSettings::defaults());
 }
 
 }

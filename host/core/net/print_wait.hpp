@@ -1,0 +1,28 @@
+#pragma once
+
+#include "../result.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmar::net {
+
+struct PrintWaitSettings {
+    std::chrono::milliseconds poll_interval { 250 };
+    std::chrono::milliseconds time_limit { std::chrono::seconds(180) };
+};
+
+// The file the page is printed into: "velmar-<pid>.pdf" in the temporary folder.
+std::filesystem::path print_temporary_path();
+
+// True when "%%EOF" occurs within the last 1024 bytes.
+bool has_pdf_end_marker(std::string_view bytes);
+
+// Waits on the calling (blocking) thread until the print backend has finished writing
+// `path`: a non-zero size seen unchanged on three polls in a row and the end marker
+// present. Answers the bytes, "timeout", or the read error. Leaves the file alone.
+Result<std::string> wait_for_print_file(std::filesystem::path const& path, PrintWaitSettings const& settings);
+
+}
