@@ -77,6 +77,7 @@ int run(int argc, char** argv)
     TaskPool tasks;
     shell::AppShell app_shell(line.shell, make_bridge_secret());
     HostContext host { app_shell, tasks };
+    host.automation = line.shell.automation;
     host.pending_open_files.append(filter_thesis_files(line.arguments));
 
     CommandRegistry registry;

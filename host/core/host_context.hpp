@@ -15,6 +15,8 @@ struct HostContext {
     TaskPool& tasks;
     PendingOpenFiles pending_open_files;
     std::atomic<bool> exit_confirmed { false };
+    // Started with --automation: end-to-end tests drive the window.
+    bool automation { false };
 };
 
 }

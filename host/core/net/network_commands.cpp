@@ -1,5 +1,8 @@
 #include "network_commands.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "app_config.hpp"
 #include "app_data.hpp"
 #include "encoding.hpp"
@@ -325,7 +328,15 @@ namespace velmar {
 
 Result<void> register_network_commands(CommandRegistry& registry, HostContext& host)
 {
-    return net::register_network_commands(registry, host, net::NetworkSettings::defaults());
+    auto settings = net::NetworkSettings::defaults();
+    // End-to-end tests serve the model hub on loopback; only an app started for
+    // automation accepts that, and only a loopback address.
+    if (host.automation) {
+        char const* hub = std::getenv("VELMAR_TEST_MODEL_HUB_BASE_URL");
+        if (hub && std::string_view(hub).starts_with("http://127.0.0.1:"))
+            settings.model_hub_base_url = hub;
+    }
+    return net::register_network_commands(registry, host, std::move(settings));
 }
 
 }
