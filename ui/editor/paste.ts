@@ -76,6 +76,17 @@ export async function insertImageFiles(
   return added;
 }
 
+/** The document position under the pointer, else the selection start. */
+function dropPosition(view: EditorView, event: DragEvent): number {
+  try {
+    const hit = view.posAtCoords({ left: event.clientX, top: event.clientY });
+    if (hit) return hit.pos;
+  } catch {
+    // Without layout (no rendering engine) there is no position under the pointer.
+  }
+  return view.state.selection.from;
+}
+
 export interface PasteRulesOptions {
   host: EditorHost | null;
 }
@@ -115,8 +126,7 @@ export const PasteRules = Extension.create<PasteRulesOptions>({
             if (!host || moved || !view.editable) return false;
             const data = event.dataTransfer;
             if (!data) return false;
-            const dropPos = () =>
-              view.posAtCoords({ left: event.clientX, top: event.clientY })?.pos ?? view.state.selection.from;
+            const dropPos = () => dropPosition(view, event);
 
             const noteId = data.getData(NOTE_MIME);
             if (noteId) {
