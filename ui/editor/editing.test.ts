@@ -20,8 +20,8 @@ import {
 } from './editing';
 import type { OutlineTarget } from './types';
 
-const blocks = (editor: Editor) => editor.getJSON().content!;
-const inline = (editor: Editor, index = 0) => blocks(editor)[index].content ?? [];
+const blocks = (editor: Editor) => editor.getJSON().content as JSONContent[];
+const inline = (editor: Editor, index = 0): JSONContent[] => blocks(editor)[index].content ?? [];
 const linkOf = (node: JSONContent) => node.marks?.find((m) => m.type === 'link')?.attrs?.href;
 
 function cursorAt(editor: Editor, pos: number) {

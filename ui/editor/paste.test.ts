@@ -46,7 +46,7 @@ const pasteEvent = () => ({ clipboardData: null, preventDefault() {} }) as unkno
 const pasteHTML = (editor: Editor, html: string) => editor.view.pasteHTML(html, pasteEvent());
 const pasteText = (editor: Editor, value: string) => editor.view.pasteText(value, pasteEvent());
 
-const blocks = (editor: Editor) => editor.getJSON().content!;
+const blocks = (editor: Editor) => editor.getJSON().content as JSONContent[];
 const types = (editor: Editor) => blocks(editor).map((b) => b.type);
 
 function drop(editor: Editor, data: Record<string, string>, files: File[] = []): boolean {
