@@ -64,7 +64,7 @@ describe('ChapterEditor', () => {
   });
 
   it('stores pending edits under the old chapter at once on switching, with a fresh undo history', () => {
-    const { stored, editor, rerender } = setup();
+    const { stored, editor, rerender, view } = setup();
     act(() => {
       editor().commands.insertContentAt(6, ' modificato');
     });
@@ -73,6 +73,7 @@ describe('ChapterEditor', () => {
     expect(editor().getText()).toBe('secondo');
     expect(editor().state.selection.from).toBe(1);
     expect(editor().can().undo()).toBe(false);
+    expect(view.getByTitle(/^Annulla/).hasAttribute('disabled')).toBe(true);
     act(() => vi.advanceTimersByTime(1000));
     expect(stored).toHaveLength(1);
   });

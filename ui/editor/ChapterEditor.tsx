@@ -13,6 +13,7 @@ import { releaseActiveEditor, setActiveEditor, type ActiveEditor } from './activ
 import { isApplePlatform, type ViewContext } from './viewcontext';
 import { insertFootnote as insertFootnoteAt } from './editing';
 import { Toolbar } from './Toolbar';
+import './editor.css';
 import { PageNotes, focusNoteBox } from './PageNotes';
 import type { ChapterContent, EditorHost } from './types';
 import { t } from './t';
@@ -129,6 +130,8 @@ export function ChapterEditor(props: ChapterEditorProps) {
       const doc = contentToDoc(editor.schema, shown);
       const state = EditorState.create({ doc, plugins: editor.state.plugins, selection: Selection.atStart(doc) });
       editor.view.updateState(state);
+      // Replacing the state tells no one; an empty change lets the toolbar and notes re-read it.
+      editor.view.dispatch(editor.state.tr.setMeta('addToHistory', false).setMeta('preventUpdate', true));
       setUnreadable(false);
     } catch (error) {
       // Show nothing rather than the previous chapter, and store nothing over the original.

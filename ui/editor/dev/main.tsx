@@ -1,0 +1,89 @@
+// A development page for the chapter editor on its own (not part of the build): two chapters,
+// an in-memory host and the editing dialogs. Served by a throwaway Vite setup.
+import { StrictMode, useEffect, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import { ChapterEditor } from '../ChapterEditor';
+import { LinkDialog } from '../LinkDialog';
+import { VideoDialog } from '../VideoDialog';
+import { XrefDialog } from '../XrefDialog';
+import { memoryHost } from '../hostkit';
+import { getActiveEditor } from '../activeeditor';
+import type { ChapterContent, EditorDialog } from '../types';
+
+const host = memoryHost();
+host.resourceList = [{ id: 'r1', url: 'https://example.org/risorsa', title: 'Una risorsa' }];
+host.outlineValue = {
+  targets: {
+    h1: { id: 'h1', kind: 'section', chapterId: 'c1', number: '1.1', title: 'Metodo', label: '§ 1.1', level: 2 },
+  },
+  list: [
+    { id: 'c1', kind: 'chapter', chapterId: 'c1', number: '1', title: 'Primo', label: 'Capitolo 1', level: 1 },
+    { id: 'h1', kind: 'section', chapterId: 'c1', number: '1.1', title: 'Metodo', label: '§ 1.1', level: 2 },
+  ],
+};
+
+const chapters: Record<string, ChapterContent> = {
+  c1: {
+    type: 'doc',
+    content: [
+      { type: 'heading', attrs: { level: 2, id: 'h1' }, content: [{ type: 'text', text: 'Metodo' }] },
+      { type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text: 'Primo capitolo di prova.' }] },
+      { type: 'pdfPage', attrs: { id: 'g1', attachmentId: 'a1', page: 1 } },
+      { type: 'paragraph', attrs: { id: 'p2' }, content: [{ type: 'text', text: 'Dopo la pagina.' }] },
+    ],
+  },
+  c2: { type: 'doc', content: [{ type: 'paragraph', attrs: { id: 'q1' }, content: [{ type: 'text', text: 'Secondo capitolo.' }] }] },
+};
+const stored: Array<[string, ChapterContent]> = [];
+
+declare global {
+  interface Window {
+    __dev: { stored: typeof stored; host: typeof host; editor: typeof getActiveEditor; select(id: string): void };
+  }
+}
+
+function Page() {
+  const [chapterId, setChapterId] = useState('c1');
+  const [dialog, setDialog] = useState<EditorDialog | null>(null);
+  const [zoom, setZoom] = useState(1);
+  useEffect(() => {
+    host.openDialog = (d) => {
+      host.dialogs.push(d);
+      setDialog(d);
+    };
+    window.__dev = { stored, host, editor: getActiveEditor, select: setChapterId };
+  }, []);
+  const close = () => setDialog(null);
+  return (
+    <>
+      <ChapterEditor
+        host={host}
+        chapterId={chapterId}
+        content={chapters[chapterId]}
+        lang="it"
+        primaryLanguage
+        frozen={false}
+        locked={false}
+        nativeSpellcheck={false}
+        focusMode={false}
+        zoom={zoom}
+        onZoom={setZoom}
+        onStore={(id, content) => {
+          chapters[id] = content;
+          stored.push([id, content]);
+        }}
+        scrollTarget={null}
+        onScrollTargetHandled={() => {}}
+      />
+      {dialog?.name === 'link' && <LinkDialog host={host} onClose={close} />}
+      {dialog?.name === 'video' && <VideoDialog onClose={close} />}
+      {dialog?.name === 'xref' && <XrefDialog host={host} onClose={close} />}
+    </>
+  );
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <Page />
+  </StrictMode>,
+);
