@@ -36,6 +36,8 @@ export interface ChapterEditorProps {
   /** The browser's own spell-check (setting `spellcheck` is `native`). */
   nativeSpellcheck: boolean;
   focusMode: boolean;
+  /** Leaves focus mode (the floating button shown in it). */
+  onLeaveFocus?(): void;
   zoom: number;
   onZoom(zoom: number): void;
   /** Receives the editor's content of a chapter to store. */
@@ -172,6 +174,11 @@ export function ChapterEditor(props: ChapterEditorProps) {
     <div className={`chapter-editor${props.focusMode ? ' is-focus' : ''}`}>
       {showToolbar && (
         <Toolbar editor={editor} host={props.host} zoom={props.zoom} onZoom={props.onZoom} onFootnote={insertFootnote} />
+      )}
+      {props.focusMode && (
+        <button type="button" className="leave-focus" onClick={() => props.onLeaveFocus?.()}>
+          {t('Esci dalla modalità concentrazione (Esc)')}
+        </button>
       )}
       <div className="chapter-scroll" ref={scrollRef}>
         <div className="chapter-page" style={{ zoom: props.zoom }}>

@@ -11,6 +11,9 @@ import { getActiveEditor } from '../activeeditor';
 import type { ChapterContent, EditorDialog } from '../types';
 
 const host = memoryHost();
+host.images = [
+  { id: 'img1', name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false },
+];
 host.resourceList = [{ id: 'r1', url: 'https://example.org/risorsa', title: 'Una risorsa' }];
 host.outlineValue = {
   targets: {
@@ -32,7 +35,13 @@ const chapters: Record<string, ChapterContent> = {
       { type: 'paragraph', attrs: { id: 'p2' }, content: [{ type: 'text', text: 'Dopo la pagina.' }] },
     ],
   },
-  c2: { type: 'doc', content: [{ type: 'paragraph', attrs: { id: 'q1' }, content: [{ type: 'text', text: 'Secondo capitolo.' }] }] },
+  c2: {
+    type: 'doc',
+    content: [
+      { type: 'paragraph', attrs: { id: 'q1' }, content: [{ type: 'text', text: 'Secondo capitolo.' }] },
+      { type: 'figure', attrs: { id: 'f1', imageId: 'img1', caption: 'Porto', width: 80 } },
+    ],
+  },
 };
 const stored: Array<[string, ChapterContent]> = [];
 
