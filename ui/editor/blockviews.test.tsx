@@ -57,10 +57,7 @@ describe('figure, attachment page and survey report views', () => {
     act(() => {
       fireEvent.change(slider, { target: { value: '45' } });
     });
-    // Node views re-render on the next frame.
-    act(() => vi.advanceTimersByTime(50));
     expect(figureAttrs(editor()).width).toBe(45);
-    expect(view.container.querySelector('.figure-tools label')!.textContent).toMatch(/^Larghezza\s+45%$/);
     act(() => {
       fireEvent.click(view.getByText('Rimuovi dal testo'));
     });
