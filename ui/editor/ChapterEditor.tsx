@@ -7,6 +7,7 @@ import { contentExtensions } from './schema';
 import { viewParts } from './views';
 import { PasteRules } from './paste';
 import { PdfPageLock } from './pdfpagelock';
+import { LinkGuard } from './linkguard';
 import { StoreScheduler, withTopLevelIds, jumpToTarget } from './storing';
 import { contentToDoc } from './loadcontent';
 import { releaseActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
@@ -90,6 +91,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
         CharacterCount,
         PasteRules.configure({ host: props.host }),
         PdfPageLock,
+        LinkGuard,
         ...(props.extraExtensions ?? []),
       ],
       editable: !readOnly,

@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef } from 'react';
 import { useEditorState } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
+import type { Node as PMNode } from '@tiptap/pm/model';
 import { deleteNodeById, selectNodeById } from './editing';
 import { useHostVersion } from './useHostVersion';
 import type { ChapterNote, EditorHost, TextRun } from './types';
@@ -23,35 +24,67 @@ function Runs({ runs }: { runs: readonly TextRun[] }) {
   );
 }
 
+/** Fits a text box's height to its content. */
+function fitHeight(box: HTMLTextAreaElement): void {
+  box.style.height = 'auto';
+  box.style.height = `${box.scrollHeight}px`;
+}
+
+/**
+ * Fits all note boxes at once: every write first, then every read, so a chapter with many
+ * notes costs one layout instead of one per box.
+ */
+function fitAll(section: HTMLElement): void {
+  const boxes = Array.from(section.querySelectorAll('textarea'));
+  for (const box of boxes) box.style.height = 'auto';
+  const heights = boxes.map((box) => box.scrollHeight);
+  boxes.forEach((box, i) => (box.style.height = `${heights[i]}px`));
+}
+
 /** A one-row text box that grows to fit what it holds. */
 function GrowingBox({ value, readOnly, onChange }: { value: string; readOnly: boolean; onChange(value: string): void }) {
-  const ref = useRef<HTMLTextAreaElement>(null);
-  useLayoutEffect(() => {
-    const box = ref.current;
-    if (!box) return;
-    box.style.height = 'auto';
-    box.style.height = `${box.scrollHeight}px`;
-  }, [value]);
   return (
     <textarea
-      ref={ref}
       rows={1}
       value={value}
       readOnly={readOnly}
       placeholder={t('Testo della nota…')}
-      onChange={(event) => onChange(event.target.value)}
+      onChange={(event) => {
+        onChange(event.target.value);
+        fitHeight(event.target);
+      }}
     />
   );
 }
 
-/** Texts of the footnotes in the editor, by id (the live values, ahead of the notes index). */
+const textsByDoc = new WeakMap<PMNode, Record<string, string>>();
+
+/**
+ * Texts of the footnotes in the editor, by id (the live values, ahead of the notes index).
+ * Kept per document, so transactions that only move the selection cost nothing.
+ */
 function footnoteTexts(editor: Editor): Record<string, string> {
+  const { doc } = editor.state;
+  const cached = textsByDoc.get(doc);
+  if (cached) return cached;
   const texts: Record<string, string> = {};
-  editor.state.doc.descendants((node) => {
+  doc.descendants((node) => {
     if (node.type.name === 'footnote' && node.attrs.id) texts[node.attrs.id as string] = String(node.attrs.text ?? '');
     return node.isBlock;
   });
-  return texts;
+  // Same texts as before: hand back the previous object, so nothing downstream re-runs.
+  const previous = lastTexts.get(editor);
+  const result = previous && sameTexts(previous, texts) ? previous : texts;
+  lastTexts.set(editor, result);
+  textsByDoc.set(doc, result);
+  return result;
+}
+
+const lastTexts = new WeakMap<Editor, Record<string, string>>();
+
+function sameTexts(a: Record<string, string>, b: Record<string, string>): boolean {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
 }
 
 export interface PageNotesProps {
@@ -67,8 +100,13 @@ export function PageNotes({ editor, host, chapterId }: PageNotesProps) {
   const live = useEditorState({
     editor,
     selector: ({ editor: e }) => (notes.length ? { texts: footnoteTexts(e), editable: e.isEditable } : null),
-    equalityFn: (a, b) => JSON.stringify(a) === JSON.stringify(b),
+    equalityFn: (a, b) => a === b || (a !== null && b !== null && a.texts === b.texts && a.editable === b.editable),
   });
+  const sectionRef = useRef<HTMLElement>(null);
+  const texts = live?.texts;
+  useLayoutEffect(() => {
+    if (sectionRef.current) fitAll(sectionRef.current);
+  }, [texts, notes.length]);
   if (notes.length === 0) return null;
   const editable = live?.editable ?? false;
 
@@ -85,7 +123,7 @@ export function PageNotes({ editor, host, chapterId }: PageNotesProps) {
   };
 
   return (
-    <section className="page-notes" aria-label={t('Note del capitolo')}>
+    <section className="page-notes" aria-label={t('Note del capitolo')} ref={sectionRef}>
       <h4 className="page-notes-title">{t('Note del capitolo')}</h4>
       {notes.map((note) => (
         <div key={note.id} className="page-note" data-note={note.id}>

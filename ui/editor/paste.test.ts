@@ -210,3 +210,14 @@ describe('attachment-page lock', () => {
     expect(keyPassesLock({ ctrlKey: false, metaKey: false, ...event })).toBe(passes);
   });
 });
+
+describe('links in the text', () => {
+  it.each([{}, { ctrlKey: true }, { metaKey: true }])('a click %j on a link is never followed', async (mods) => {
+    const { LinkGuard } = await import('./linkguard');
+    const editor = makeEditor(doc(p({ type: 'text', text: 'sito', marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] })), [LinkGuard]);
+    const anchor = editor.view.dom.querySelector('a')!;
+    const event = new MouseEvent('click', { bubbles: true, cancelable: true, ...mods });
+    anchor.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+  });
+});

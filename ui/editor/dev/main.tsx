@@ -43,6 +43,27 @@ const chapters: Record<string, ChapterContent> = {
     ],
   },
 };
+// A long chapter for trying typing speed: 15,000 words, 100 footnotes, 50 citations.
+chapters.c3 = {
+  type: 'doc',
+  content: Array.from({ length: 500 }, (_, i) => ({
+    type: 'paragraph',
+    attrs: { id: `big${i}` },
+    content: [
+      { type: 'text', text: Array.from({ length: 30 }, (_, w) => `parola${(i * 30 + w) % 997}`).join(' ') },
+      ...(i % 5 === 0 ? [{ type: 'footnote', attrs: { id: `fn${i}`, text: `Nota ${i}` } }] : []),
+      ...(i % 10 === 0 ? [{ type: 'cite', attrs: { id: `ci${i}`, sourceId: 's1', locator: '12' } }] : []),
+    ],
+  })),
+};
+host.notesIndexValue = {
+  numbers: Object.fromEntries(Array.from({ length: 100 }, (_, k) => [`fn${k * 5}`, k + 1])),
+  byChapter: {
+    c3: Array.from({ length: 100 }, (_, k) => ({ id: `fn${k * 5}`, kind: 'footnote' as const, number: k + 1, text: [{ text: `Nota ${k * 5}` }] })),
+  },
+  inline: {},
+  noteStyle: false,
+};
 const stored: Array<[string, ChapterContent]> = [];
 
 declare global {
