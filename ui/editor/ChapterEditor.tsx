@@ -8,6 +8,7 @@ import { viewParts } from './views';
 import { PasteRules } from './paste';
 import { PdfPageLock } from './pdfpagelock';
 import { LinkGuard } from './linkguard';
+import { KeepIdsOnEnter } from './keepids';
 import { StoreScheduler, withTopLevelIds, jumpToTarget } from './storing';
 import { contentToDoc } from './loadcontent';
 import { releaseActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
@@ -92,6 +93,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
         PasteRules.configure({ host: props.host }),
         PdfPageLock,
         LinkGuard,
+        KeepIdsOnEnter,
         ...(props.extraExtensions ?? []),
       ],
       editable: !readOnly,

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
+import type { JSONContent } from '@tiptap/core';
 import { undoDepth } from '@tiptap/pm/history';
 import { doc, idsOf, makeEditor, p, pid, text } from './testkit';
 import { assignUniqueIds } from './uniqueids';
@@ -73,5 +74,38 @@ describe('uniqueIds', () => {
     const tr = assignUniqueIds(editor.state.doc, editor.state.tr, () => draws.shift()!);
     editor.view.dispatch(tr!);
     expect(idsOf(editor, 'paragraph')).toEqual(['AAAAAAAAAA', 'CCCCCCCCCC']);
+  });
+});
+
+describe('Enter at the start of a block', () => {
+  const enter = (editor: ReturnType<typeof makeEditor>) => {
+    const event = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+    editor.view.dom.dispatchEvent(event);
+  };
+
+  it.each([
+    ['paragraph', pid('PPPPPPPPPP', text('testo'))],
+    ['heading', { type: 'heading', attrs: { level: 2, id: 'PPPPPPPPPP' }, content: [text('testo')] }],
+  ])('leaves the %s and its id together', async (type, block) => {
+    const { KeepIdsOnEnter } = await import('./keepids');
+    const editor = makeEditor(doc(p(text('prima')), block), [KeepIdsOnEnter]);
+    editor.commands.setTextSelection(8);
+    enter(editor);
+    const json = editor.getJSON().content as JSONContent[];
+    expect(json.slice(0, 3).map((b) => b.type)).toEqual(['paragraph', 'paragraph', type]);
+    expect(json[2].attrs!.id).toBe('PPPPPPPPPP');
+    expect(json[2].content![0].text).toBe('testo');
+    expect(json[1].attrs!.id).toMatch(ID_SHAPE);
+    expect(editor.state.selection.from).toBe(10);
+  });
+
+  it('splits in the middle as usual', async () => {
+    const { KeepIdsOnEnter } = await import('./keepids');
+    const editor = makeEditor(doc(pid('PPPPPPPPPP', text('testo'))), [KeepIdsOnEnter]);
+    editor.commands.setTextSelection(3);
+    enter(editor);
+    const json = editor.getJSON().content as JSONContent[];
+    expect(json.map((b) => b.content?.[0]?.text)).toEqual(['te', 'sto']);
+    expect(json[0].attrs!.id).toBe('PPPPPPPPPP');
   });
 });
