@@ -1,0 +1,16 @@
+export { ChapterEditor, PLACEHOLDER, type ChapterEditorProps } from './ChapterEditor';
+export { Toolbar, type ToolbarProps } from './Toolbar';
+export { PageNotes, focusNoteBox } from './PageNotes';
+export { LinkDialog } from './LinkDialog';
+export { VideoDialog } from './VideoDialog';
+export { XrefDialog } from './XrefDialog';
+export { contentExtensions, type ContentExtensionParts } from './schema';
+export { getActiveEditor, flushActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
+export * from './editing';
+export { matchEditorShortcut, type EditorShortcut } from './shortcuts';
+export { preparePastedHtml, sanitizeHtml, cleanWordHtml } from './sanitize';
+export { isAllowedHref, completeLinkAddress } from './links';
+export { loadZoom, saveZoom, ZOOM_LEVELS, withTopLevelIds, StoreScheduler, STORE_DELAY_MS } from './storing';
+export { chapterSize, countWords, plainText, pageCount, wordsPerPage, wordsPerPageNotice } from './stats';
+export { NOTE_MIME, IMAGE_MIME, RESOURCE_MIME } from './paste';
+export type * from './types';
