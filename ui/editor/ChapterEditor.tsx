@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { AnyExtension, Editor } from '@tiptap/core';
 import { EditorState, Selection } from '@tiptap/pm/state';
@@ -55,6 +55,12 @@ export interface ChapterEditorProps {
   extraExtensions?: AnyExtension[];
   /** Shown in the page above the text (the chapter title field). */
   header?: ReactNode;
+  /** Shown in the page below the notes (the running foot band). */
+  footer?: ReactNode;
+  /** Paper size, margins and font of the page. */
+  pageStyle?: CSSProperties;
+  /** Shown above the scrolling page (banners). */
+  banner?: ReactNode;
 }
 
 /**
@@ -184,11 +190,13 @@ export function ChapterEditor(props: ChapterEditorProps) {
           {t('Esci dalla modalità concentrazione (Esc)')}
         </button>
       )}
+      {props.banner}
       <div className="chapter-scroll" ref={scrollRef}>
-        <div className="chapter-page" style={{ zoom: props.zoom }}>
+        <div className="chapter-page" style={{ ...props.pageStyle, zoom: props.zoom }}>
           {props.header}
           <EditorContent editor={editor} />
           <PageNotes editor={editor} host={props.host} chapterId={props.chapterId} />
+          {props.footer}
         </div>
       </div>
     </div>

@@ -1,3 +1,4 @@
+import { newId } from './ids';
 import type { DocNode, Languages, Layout, Meta, Stats, TranslationSettings } from './types';
 
 /**
@@ -77,6 +78,7 @@ export function emptyStats(): Stats {
 }
 
 /** The content of an empty chapter: one empty paragraph. */
+/** An empty chapter: one paragraph, with its block id already, so opening it changes nothing. */
 export function emptyDoc(): DocNode {
-  return { type: 'doc', content: [{ type: 'paragraph' }] };
+  return { type: 'doc', content: [{ type: 'paragraph', attrs: { id: newId() } }] };
 }

@@ -69,7 +69,7 @@ describe('new thesis', () => {
     expect(thesis.chapters.map((c) => c.numbered)).toEqual([false, true, false]);
     expect(thesis.meta.bibliographyTitle).toBe(bibliography);
     expect(thesis.meta.title).toBe('T');
-    expect(thesis.chapters[1].content).toEqual(doc({ type: 'paragraph' }));
+    expect(thesis.chapters[1].content).toEqual(doc({ type: 'paragraph', attrs: { id: expect.stringMatching(/^[A-Za-z0-9_-]{10}$/) } }));
   });
 
   it.each([
@@ -105,7 +105,7 @@ describe('normalisation on load', () => {
     expect(thesis.metaTranslations).toEqual({});
     expect(thesis.stats).toEqual({ buckets: {}, daily: { '2025-01-01': 10 }, exports: [], finalAt: null, freezeLog: [], byLang: {} });
     expect(thesis.chapters[0].numbered).toBe(true);
-    expect(thesis.chapters[0].content).toEqual(doc({ type: 'paragraph' }));
+    expect(thesis.chapters[0].content).toEqual(doc({ type: 'paragraph', attrs: { id: expect.any(String) } }));
     expect(thesis.chapters[1].numbered).toBe(false);
     expect(stored.chapters[0]).not.toHaveProperty('numbered');
   });

@@ -1,4 +1,8 @@
+import { LinkDialog } from '../editor/LinkDialog';
+import { VideoDialog } from '../editor/VideoDialog';
+import { XrefDialog } from '../editor/XrefDialog';
 import { useProject } from '../model/projectStore';
+import { storeEditorHost } from './editorHost';
 import { ComingSoonDialog } from './comingSoon';
 import { t } from './i18n';
 import { dialogTitles } from './registry';
@@ -11,5 +15,8 @@ export function DialogHost({ thesisOpen }: { thesisOpen: boolean }) {
   if (!dialog) return null;
   if (!thesisOpen && dialog !== 'appSettings' && dialog !== 'import') return null;
   if (dialog === 'settings') return <ThesisSettingsDialog />;
+  if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
+  if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
+  if (dialog === 'xref') return <XrefDialog host={storeEditorHost} onClose={closeDialog} />;
   return <ComingSoonDialog title={t(dialogTitles[dialog] ?? dialog)} onClose={closeDialog} />;
 }

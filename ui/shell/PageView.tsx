@@ -1,21 +1,20 @@
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { ChapterEditor } from '../editor/ChapterEditor';
+import { loadZoom, saveZoom } from '../editor/storing';
+import type { ChapterContent } from '../editor/types';
 import { chapterSize } from '../model/content';
 import { chapterLabel } from '../model/labels';
-import { useProject, selectCurrentChapter } from '../model/projectStore';
+import { selectCurrentChapter, useProject } from '../model/projectStore';
 import { fillRunningHead } from '../model/runningheads';
-import type { Thesis } from '../model/types';
-import { readZoom } from '../storage/theme';
+import type { DocNode, Thesis } from '../model/types';
+import { useSettings } from '../storage/settingsStore';
+import { setEditorFlush } from '../storage/thesisFiles';
+import { flushActiveEditor } from '../editor/activeeditor';
+import { storeEditorHost } from './editorHost';
 import { fontStack } from './fontChoices';
-import { t, dateLocale } from './i18n';
+import { dateLocale, t } from './i18n';
 
 export const paperWidthCm: Record<string, number> = { A4: 21, Letter: 21.59, B5: 17.6, A5: 14.8 };
-
-/** Where the editor mounts inside the page; the shell shows a plain text area until then. */
-export type ChapterEditorSlot = (props: { chapterId: string; readOnly: boolean }) => ReactNode;
-let editorSlot: ChapterEditorSlot | null = null;
-export function setChapterEditor(slot: ChapterEditorSlot): void {
-  editorSlot = slot;
-}
 
 function startPage(thesis: Thesis, chapterId: string): number {
   let page = 1;
@@ -40,13 +39,26 @@ export function PageView() {
   const thesis = useProject((s) => s.project);
   const chapter = useProject(selectCurrentChapter);
   const number = useProject((s) => (chapter ? s.outline.chapterNumber[chapter.id] : undefined));
-  const updateChapter = useProject((s) => s.updateChapter);
+  const focusMode = useProject((s) => s.focusMode);
+  const scrollTarget = useProject((s) => s.scrollTarget);
+  const spellcheck = useSettings((s) => s.settings.spellcheck);
+  const { updateChapter, toggleFocus, clearScrollTarget } = useProject.getState();
+  const [zoom, setZoom] = useState(loadZoom);
   const titleRef = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    titleRef.current?.blur();
-  }, [chapter?.id]);
-  if (!thesis || !chapter) return null;
 
+  useEffect(() => {
+    setEditorFlush(flushActiveEditor);
+  }, []);
+
+  const onStore = useCallback((chapterId: string, content: ChapterContent) => {
+    useProject.getState().updateChapter(chapterId, { content: content as unknown as DocNode });
+  }, []);
+  const onZoom = useCallback((value: number) => {
+    saveZoom(value);
+    setZoom(value);
+  }, []);
+
+  if (!thesis || !chapter) return null;
   const { layout, meta } = thesis;
   const frozen = thesis.frozen !== null;
   const locked = Boolean(chapter.approval);
@@ -56,59 +68,78 @@ export function PageView() {
   const chapterText = numbered && number ? `${number}. ${chapter.title}` : chapter.title;
   const values = { chapter: chapterText, page: startPage(thesis, chapter.id), pages: '' };
   const fill = (template: string) => fillRunningHead(template, meta, values);
-  const zoom = readZoom();
+
+  const header = (
+    <>
+      {layout.hideOnChapterStart ? (
+        <div className="page-band page-band-head page-band-hint">{t('Intestazione dalla seconda pagina del capitolo')}</div>
+      ) : (
+        <Band position="head" slots={[fill(layout.headerLeft), fill(layout.headerCenter), fill(layout.headerRight)]} />
+      )}
+      <header className="chapter-head">
+        <p className="chapter-label">{numbered && number ? chapterLabel(number, lang) : t('Capitolo non numerato')}</p>
+        <input
+          ref={titleRef}
+          className="chapter-title-field"
+          value={chapter.title}
+          placeholder={t('Titolo del capitolo')}
+          readOnly={readOnly}
+          onChange={(e) => updateChapter(chapter.id, { title: e.target.value })}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              const editor = document.querySelector<HTMLElement>('.chapter-page .ProseMirror');
+              editor?.focus();
+            }
+          }}
+        />
+      </header>
+    </>
+  );
+
+  const banner = frozen ? (
+    <div className="banner banner-frozen">
+      {t('Tesi congelata per la tipografia il {date}: sola lettura.', { date: new Date(Number(thesis.frozen!.at)).toLocaleDateString(dateLocale()) })}
+      <button type="button" onClick={() => useProject.getState().openDialog('unfreeze')}>
+        {t('Scongela…')}
+      </button>
+    </div>
+  ) : null;
 
   return (
-    <div className="page-scroll">
-      {frozen && (
-        <div className="banner banner-frozen">
-          {t('Tesi congelata per la tipografia il {date}: sola lettura.', { date: new Date(thesis.frozen!.at as number).toLocaleDateString(dateLocale()) })}
-          <button type="button" onClick={() => useProject.getState().openDialog('unfreeze')}>
-            {t('Scongela…')}
-          </button>
-        </div>
-      )}
-      <article
-        className="page"
-        lang={lang}
-        style={{
-          width: `${paperWidthCm[layout.paper] ?? 21}cm`,
-          padding: `${layout.marginTop}cm ${layout.marginOuter}cm ${layout.marginBottom}cm ${layout.marginInner}cm`,
-          fontFamily: fontStack(meta.font),
-          fontSize: `${meta.fontSize}pt`,
-          lineHeight: meta.lineHeight,
-          zoom,
-          ['--band-top' as string]: `${layout.marginTop / 2.6}cm`,
-          ['--band-bottom' as string]: `${layout.marginBottom / 2.6}cm`,
-          ['--band-inner' as string]: `${layout.marginInner}cm`,
-          ['--band-outer' as string]: `${layout.marginOuter}cm`,
-        }}
-      >
-        {layout.hideOnChapterStart ? (
-          <div className="page-band page-band-head page-band-hint">{t('Intestazione dalla seconda pagina del capitolo')}</div>
-        ) : (
-          <Band position="head" slots={[fill(layout.headerLeft), fill(layout.headerCenter), fill(layout.headerRight)]} />
-        )}
-        <header className="chapter-head">
-          <p className="chapter-label">{numbered && number ? chapterLabel(number, lang) : t('Capitolo non numerato')}</p>
-          <input
-            ref={titleRef}
-            className="chapter-title-field"
-            value={chapter.title}
-            placeholder={t('Titolo del capitolo')}
-            readOnly={readOnly}
-            onChange={(e) => updateChapter(chapter.id, { title: e.target.value })}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') {
-                e.preventDefault();
-                document.querySelector<HTMLElement>('.page .ProseMirror')?.focus();
-              }
-            }}
-          />
-        </header>
-        <div className="chapter-body">{editorSlot ? editorSlot({ chapterId: chapter.id, readOnly }) : null}</div>
-        <Band position="foot" slots={[fill(layout.footerLeft), fill(layout.footerCenter), fill(layout.footerRight)]} />
-      </article>
-    </div>
+    <ChapterEditor
+      host={storeEditorHost}
+      chapterId={chapter.id}
+      content={chapter.content as unknown as ChapterContent}
+      lang={lang}
+      primaryLanguage
+      frozen={frozen}
+      locked={locked}
+      nativeSpellcheck={spellcheck === 'native'}
+      focusMode={focusMode}
+      onLeaveFocus={toggleFocus}
+      zoom={zoom}
+      onZoom={onZoom}
+      onStore={onStore}
+      scrollTarget={scrollTarget}
+      onScrollTargetHandled={clearScrollTarget}
+      header={header}
+      footer={<Band position="foot" slots={[fill(layout.footerLeft), fill(layout.footerCenter), fill(layout.footerRight)]} />}
+      banner={banner}
+      pageStyle={{
+        width: `${paperWidthCm[layout.paper] ?? 21}cm`,
+        maxWidth: 'none',
+        minHeight: '29.7cm',
+        padding: `${layout.marginTop}cm ${layout.marginOuter}cm ${layout.marginBottom}cm ${layout.marginInner}cm`,
+        fontFamily: fontStack(meta.font),
+        fontSize: `${meta.fontSize}pt`,
+        lineHeight: meta.lineHeight,
+        position: 'relative',
+        ['--band-top' as string]: `${layout.marginTop / 2.6}cm`,
+        ['--band-bottom' as string]: `${layout.marginBottom / 2.6}cm`,
+        ['--band-inner' as string]: `${layout.marginInner}cm`,
+        ['--band-outer' as string]: `${layout.marginOuter}cm`,
+      }}
+    />
   );
 }

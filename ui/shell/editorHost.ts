@@ -1,0 +1,96 @@
+// The editor's view of the open thesis and the main window, backed by the project store.
+import type { EditorHost, LibraryImage } from '../editor/types';
+import { useProject } from '../model/projectStore';
+import { togglePanel } from './actions';
+import { t } from './i18n';
+
+const state = () => useProject.getState();
+
+function readAsDataUrl(file: File): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(new Error(t('Immagine non leggibile')));
+    reader.readAsDataURL(file);
+  });
+}
+
+function imageSize(src: string): Promise<{ width: number; height: number }> {
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => resolve({ width: image.naturalWidth, height: image.naturalHeight });
+    image.onerror = () => reject(new Error(t('Immagine non leggibile')));
+    image.src = src;
+  });
+}
+
+function asLibraryImage(record: Record<string, unknown> | undefined): LibraryImage | undefined {
+  return record as unknown as LibraryImage | undefined;
+}
+
+export const storeEditorHost: EditorHost = {
+  image: (id) => asLibraryImage(state().project?.images.find((image) => image.id === id)),
+  async addImageFile(file) {
+    const src = await readAsDataUrl(file);
+    const { width, height } = await imageSize(src);
+    const added = state().addImage({ name: file.name.replace(/\.[^.]*$/, '') || t('Immagine'), src, width, height, license: 'unknown' });
+    if (!added) throw new Error(t('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.'));
+    return asLibraryImage(added)!;
+  },
+  note: (id) => state().project?.notes.find((note) => note.id === id),
+  markNoteUsed: (id) => state().updateNote(id, { used: true }),
+  resource: (id) => state().project?.resources.find((resource) => resource.id === id),
+  resources: () => state().project?.resources ?? [],
+  outline: () => state().outline,
+  notesIndex: () => state().notesIndex,
+  attachmentPage(attachmentId, page) {
+    const attachment = state().project?.attachments.find((a) => a.id === attachmentId);
+    const image = attachment?.pageImages[page - 1];
+    return image ? { src: image.src, w: image.w, h: image.h } : null;
+  },
+  surveyReport(surveyId) {
+    const survey = state().project?.surveys.find((s) => s.id === surveyId);
+    if (!survey) return { kind: 'missing' };
+    return { kind: 'empty', title: String(survey.title ?? '') };
+  },
+  sourceExists: (sourceId) => state().project?.sources.some((source) => source.id === sourceId) ?? false,
+  notify: (text, kind) => state().notify(text, kind),
+  openDialog(dialog) {
+    switch (dialog.name) {
+      case 'cite':
+        state().openDialog('cite', dialog.citeId ? { citeId: dialog.citeId } : undefined);
+        break;
+      case 'imageEdit':
+        state().openDialog('imageEdit', { imageId: dialog.imageId });
+        break;
+      case 'survey':
+        state().openDialog('surveys', { surveyId: dialog.surveyId });
+        break;
+      case 'settings':
+        state().openDialog('settings', { tab: dialog.tab });
+        break;
+      default:
+        state().openDialog(dialog.name);
+    }
+  },
+  openImagesPanel: () => {
+    if (state().panel !== 'images') togglePanel('images');
+  },
+  navigateTo: (targetId) => state().navigateTo(targetId),
+  paperColor: () => '#ffffff',
+  subscribe(listener) {
+    return useProject.subscribe((now, before) => {
+      if (
+        now.outline !== before.outline ||
+        now.notesIndex !== before.notesIndex ||
+        now.project?.images !== before.project?.images ||
+        now.project?.notes !== before.project?.notes ||
+        now.project?.resources !== before.project?.resources ||
+        now.project?.sources !== before.project?.sources ||
+        now.project?.attachments !== before.project?.attachments ||
+        now.project?.surveys !== before.project?.surveys
+      )
+        listener();
+    });
+  },
+};
