@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,7 @@ inline std::string generation_content(std::uint64_t generation, std::size_t size
     std::uint64_t state = generation * 0x9E3779B97F4A7C15ULL + 1;
     for (std::size_t i = header.size(); i < content.size(); i += 8) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        for (std::size_t j = 0; j < 8 && i + j < content.size(); ++j)
-            content[i + j] = static_cast<char>(state >> (8 * j));
+        std::memcpy(content.data() + i, &state, std::min<std::size_t>(8, content.size() - i));
     }
     return content;
 }

@@ -1,19 +1,13 @@
-// A small program the host tests run as a separate process: under strace, under a
-// private session bus with a Secret Service, or to be killed in the middle of writes.
+// A small program the host tests run as a separate process: under strace, or under a
+// private session bus with a Secret Service.
 //
 //   velmar_test_helper call COMMAND ARGS_JSON   one command through the real bridge;
 //                                                prints {"ok": value} or {"error": text}
-//   velmar_test_helper write-loop PATH SIZE     rewrites PATH atomically forever with
-//                                                ever newer generations
 //   velmar_test_helper forget-secret-key        removes the settings key from the
 //                                                Secret Service
 
-#include "files/atomic_write.hpp"
-#include "files/file_system.hpp"
-#include "generation_content.hpp"
 #include "support/bridge_harness.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,27 +41,6 @@ static int call(char const* command, char const* arguments)
     return 0;
 }
 
-static int write_loop(std::string const& path, std::size_t size)
-{
-    std::uint64_t generation = 0;
-    if (auto current = read_file_if_exists(path); !current.is_error() && current.value()) {
-        if (auto found = testing::generation_of(*current.value()))
-            generation = *found;
-    }
-    for (;;) {
-        ++generation;
-        auto content = testing::generation_content(generation, size);
-        say("begin " + std::to_string(generation));
-        auto started = std::chrono::steady_clock::now();
-        if (auto written = write_atomically(path, content); written.is_error()) {
-            say("failed " + written.error().message);
-            return 1;
-        }
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-        say("done " + std::to_string(generation) + " " + std::to_string(micros));
-    }
-}
-
 static int forget_secret_key()
 {
     // Same schema name and attribute as the host's settings key.
@@ -91,10 +64,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "call") == 0)
         return call(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "write-loop") == 0)
-        return write_loop(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (argc == 2 && std::strcmp(argv[1], "forget-secret-key") == 0)
         return forget_secret_key();
-    std::fprintf(stderr, "usage: velmar_test_helper call CMD JSON | write-loop PATH SIZE | forget-secret-key\n");
+    std::fprintf(stderr, "usage: velmar_test_helper call CMD JSON | forget-secret-key\n");
     return 2;
 }
