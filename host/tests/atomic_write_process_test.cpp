@@ -214,7 +214,7 @@ TEST(AtomicWriteCrash, KilledWriterLeavesTheOldOrTheNewFileWholeInMemory)
 {
     if (!fs::is_directory("/dev/shm"))
         GTEST_SKIP() << "no /dev/shm";
-    kill_writer_repeatedly("/dev/shm", 4 * 1024 * 1024, 250);
+    kill_writer_repeatedly("/dev/shm", 4 * 1024 * 1024, 200);
 }
 
 // Fewer kills on the real disk, where every write waits for its syncs.

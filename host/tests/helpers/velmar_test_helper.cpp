@@ -19,7 +19,7 @@ using namespace velmar;
 
 static void say(std::string const& line)
 {
-    // Unbuffered, so everything said before a SIGKILL reaches the reader.
+    // One unbuffered write per answer, so each answer is one whole line.
     std::string text = line + "\n";
     ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
     (void)ignored;
