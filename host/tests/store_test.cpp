@@ -230,6 +230,18 @@ TEST_F(Store, SettingsThatCannotBeUnprotectedFailWithAClearText)
     EXPECT_EQ(call("settings_read").value(), "{}");
 }
 
+TEST_F(Store, SettingsAreNeverWrittenInTheClearWhenNoKeyCanBeHad)
+{
+    put(sandbox.file("settings.json"), "{\"vecchio\":true}");
+    fs::create_directories(sandbox.file("settings-key")); // the key file cannot be read or made
+    auto answer = call("settings_write", { { "contents", settings_text } });
+    ASSERT_TRUE(answer.is_error());
+    EXPECT_THAT(answer.error().message, StartsWith("settings cannot be protected: the Secret Service cannot be reached"));
+    EXPECT_THAT(answer.error().message, HasSubstr("Is a directory"));
+    EXPECT_EQ(slurp(sandbox.file("settings.json")), "{\"vecchio\":true}");
+    EXPECT_FALSE(fs::exists(sandbox.file("settings.tmp-velmar")));
+}
+
 // The key file is bound to the machine id: settings and key copied together to
 // another computer open nothing.
 TEST(SettingsProtection, KeyFileOpensOnlyOnTheComputerThatMadeIt)

@@ -57,12 +57,15 @@ Result<std::string> SettingsProtection::protect(std::string_view text)
         return Error { "libsodium could not start" };
     KeyStorage* storage = m_preferred.get();
     auto key = storage->find_or_create();
-    if (key.is_error()) {
+    if (key.is_error() && m_fallback) {
+        auto const preferred_error = key.error().message;
         storage = m_fallback.get();
         key = storage->find_or_create();
         if (key.is_error())
-            return Error { "settings cannot be protected: " + key.error().message };
+            return Error { "settings cannot be protected: " + preferred_error + "; " + key.error().message };
     }
+    if (key.is_error())
+        return Error { "settings cannot be protected: " + key.error().message };
 
     auto const header = header_for(storage->source());
     std::string sealed(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + text.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
