@@ -1,6 +1,7 @@
 #include "atomic_write.hpp"
 
 #include "file_descriptor.hpp"
+#include "file_system.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -85,8 +86,7 @@ static Result<void> sync_folder(std::string const& folder)
 
 Result<void> write_atomically(std::string const& target, std::string_view bytes, FileAccess access)
 {
-    if (target.find('\0') != std::string::npos)
-        return Error::from_errno(EINVAL);
+    TRY(check_path(target));
     auto const name = std::string_view(target).substr(name_start(target));
     // A path that ends in a folder (".", "..", a trailing slash) can never become a file;
     // refuse it before a temporary file is created in the wrong place.

@@ -35,6 +35,7 @@ Result<void> remove_file_if_exists(std::string const& path);
 // The folder part of a path ("" when the path has none).
 std::string parent_folder(std::string const& path);
 
+// Refuses a path with a NUL byte, which the system calls would silently cut short.
 Result<void> check_path(std::string const& path);
 
 }

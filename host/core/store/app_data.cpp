@@ -34,7 +34,7 @@ static Result<std::string> home_folder()
 
 Result<std::string> app_data_folder()
 {
-    // The base directory specification says to ignore relative values.
+    // XDG base directories must be absolute; a relative value is ignored.
     auto data_home = environment("XDG_DATA_HOME");
     if (data_home.empty() || data_home.front() != '/')
         data_home = TRY(home_folder()) + "/.local/share";
