@@ -1,9 +1,111 @@
 #include "store_commands.hpp"
 
+#include "../files/atomic_write.hpp"
+#include "../files/file_system.hpp"
+#include "../files/utf8.hpp"
+#include "app_data.hpp"
+#include "settings_protection.hpp"
+
+#include <sodium.h>
+
 namespace velmar {
 
-Result<void> register_store_commands(CommandRegistry&, HostContext&)
+namespace {
+
+constexpr char const* autosave_name = "autosave.velmar";
+constexpr char const* settings_name = "settings.json";
+constexpr char const* dictionaries_name = "dictionaries";
+
+enum class CreateFolder {
+    No,
+    Yes,
+};
+
+Result<std::string> store_folder(CreateFolder create)
 {
+    auto folder = TRY(app_data_folder());
+    if (create == CreateFolder::Yes)
+        TRY(make_dirs(folder));
+    return folder;
+}
+
+// The dictionary file of `id`, after checking the identifier and creating the
+// dictionaries folder. The identifier is checked first so a bad one touches nothing.
+Result<std::string> dictionary_path(std::string const& id)
+{
+    if (!is_valid_dictionary_id(id))
+        return Error { "identificativo non valido" };
+    auto folder = TRY(app_data_folder()) + "/" + dictionaries_name;
+    TRY(make_dirs(folder));
+    return folder + "/" + id + ".json";
+}
+
+// The text of a store file, or null when it does not exist.
+Result<Json> read_text_or_null(std::string const& path)
+{
+    auto text = TRY(read_file_if_exists(path));
+    if (!text)
+        return Json(nullptr);
+    TRY(check_utf8(*text));
+    return Json(std::move(*text));
+}
+
+}
+
+Result<void> register_store_commands(CommandRegistry& registry, HostContext&)
+{
+    if (sodium_init() < 0)
+        return Error { "libsodium could not start" };
+
+    TRY(registry.add("autosave_read", [](CommandArgs const&) -> Result<Json> {
+        auto folder = TRY(store_folder(CreateFolder::Yes));
+        return read_text_or_null(folder + "/" + autosave_name);
+    }));
+
+    TRY(registry.add("autosave_write", [](CommandArgs const& args) -> Result<Json> {
+        auto contents = TRY(args.string("contents"));
+        auto folder = TRY(store_folder(CreateFolder::Yes));
+        TRY(write_atomically(folder + "/" + autosave_name, contents));
+        return Json(nullptr);
+    }));
+
+    TRY(registry.add("settings_read", [](CommandArgs const&) -> Result<Json> {
+        auto folder = TRY(store_folder(CreateFolder::No));
+        auto stored = TRY(read_file_if_exists(folder + "/" + settings_name));
+        if (!stored)
+            return Json(nullptr);
+        auto protection = SettingsProtection::for_user(folder);
+        return Json(TRY(protection.unprotect(*stored)));
+    }));
+
+    TRY(registry.add("settings_write", [](CommandArgs const& args) -> Result<Json> {
+        auto contents = TRY(args.string("contents"));
+        auto folder = TRY(store_folder(CreateFolder::Yes));
+        auto protection = SettingsProtection::for_user(folder);
+        auto sealed = TRY(protection.protect(contents));
+        TRY(write_atomically(folder + "/" + settings_name, sealed));
+        return Json(nullptr);
+    }));
+
+    TRY(registry.add("dict_read", [](CommandArgs const& args) -> Result<Json> {
+        auto path = TRY(dictionary_path(TRY(args.string("id"))));
+        return read_text_or_null(path);
+    }));
+
+    TRY(registry.add("dict_write", [](CommandArgs const& args) -> Result<Json> {
+        auto id = TRY(args.string("id"));
+        auto contents = TRY(args.string("contents"));
+        auto path = TRY(dictionary_path(id));
+        TRY(write_atomically(path, contents));
+        return Json(nullptr);
+    }));
+
+    TRY(registry.add("dict_delete", [](CommandArgs const& args) -> Result<Json> {
+        auto path = TRY(dictionary_path(TRY(args.string("id"))));
+        TRY(remove_file_if_exists(path));
+        return Json(nullptr);
+    }));
+
     return {};
 }
 

@@ -10,8 +10,13 @@ namespace velmar::testing {
 class TempDir {
 public:
     TempDir()
+        : TempDir(std::filesystem::temp_directory_path())
     {
-        auto pattern = (std::filesystem::temp_directory_path() / "velmar-test-XXXXXX").string();
+    }
+    // A fresh folder inside `base` (for example a memory file system).
+    explicit TempDir(std::filesystem::path const& base)
+    {
+        auto pattern = (base / "velmar-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
     }
     ~TempDir()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "../result.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace velmar {
+
+// Who may read a file the writer creates.
+enum class FileAccess {
+    Default,   // 0666 less the process's umask, like any new file
+    OwnerOnly, // 0600, for key material
+};
+
+// The sibling path used while writing `target`: its extension replaced by
+// "tmp-velmar" (Tesi.velmar -> Tesi.tmp-velmar, LEGGIMI -> LEGGIMI.tmp-velmar; a
+// leading dot does not start an extension: .bozza -> .bozza.tmp-velmar).
+std::string temporary_path_for(std::string const& target);
+
+// Replaces `target` with `bytes` in one step, so a reader or a crash sees either the
+// old or the new content: writes the temporary sibling, forces it to stable storage,
+// renames it onto the target, then forces the folder entry to stable storage too.
+// Without the two syncs a power loss soon after the rename can leave an empty or
+// partial target on Linux file systems.
+//
+// Any failure ends with the system error text; a temporary file already written is
+// left where it is.
+Result<void> write_atomically(std::string const& target, std::string_view bytes, FileAccess access = FileAccess::Default);
+
+}
