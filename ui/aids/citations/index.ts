@@ -7,3 +7,4 @@ export * from './notes';
 export * from './entries';
 export * from './names';
 export * from './notesindex';
+export * from './display';

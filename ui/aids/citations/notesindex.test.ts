@@ -126,3 +126,18 @@ describe('bibliography list', () => {
     ]);
   });
 });
+
+describe('what the editor shows', () => {
+  it('note numbers in note styles, in-text forms otherwise, broken sources marked', async () => {
+    const { citeDisplay, footnoteDisplay } = await import('./display');
+    const chapters = [chapter('c1', para(cite('a', 'rode', '23'), cite('x', 'gone'), foot('f1', '  ')))];
+    const notes = buildNotesIndex(thesis(chapters), null);
+    expect(citeDisplay(notes, 'a', 'c1')).toMatchObject({ label: '1', superscript: true, broken: false, title: 'P. Rode, Se questo è un uomo, Einaudi, Torino 1958, p. 23.\nDoppio clic per modificare' });
+    expect(citeDisplay(notes, 'x')).toMatchObject({ label: '2', broken: true, title: '[fonte eliminata]\nDoppio clic per modificare' });
+    expect(citeDisplay(notes, 'new')).toMatchObject({ label: '?', superscript: true });
+    expect(footnoteDisplay(notes, 'f1', '  ')).toEqual({ label: '3', title: 'Nota vuota\nClic per modificare' });
+    const inline = buildNotesIndex(thesis(chapters, { citationStyle: 'mla' }), null);
+    expect(citeDisplay(inline, 'a')).toMatchObject({ label: '(Rode 23)', superscript: false });
+    expect(citeDisplay(inline, 'new').label).toBe('(…)');
+  });
+});
