@@ -13,6 +13,21 @@ const attr = (node: ContentNode, key: string): string => {
   return typeof value === 'string' ? value : '';
 };
 
+// Stored sources are never changed in place, so a formatted citation can be remembered per
+// source object and (style, mode, language, locator); the pass then formats only what changed.
+const formatted = new WeakMap<Source, Map<string, Runs>>();
+
+function remembered(source: Source, key: string, format: () => Runs): Runs {
+  let byKey = formatted.get(source);
+  if (!byKey) formatted.set(source, (byKey = new Map()));
+  let runs = byKey.get(key);
+  if (!runs) {
+    runs = format();
+    byKey.set(key, runs);
+  }
+  return runs;
+}
+
 /** The label language of a thesis read in `lang`: that language, else the document language, else the primary. */
 export function thesisLabelLanguage(thesis: Thesis, lang?: string | null): string {
   return lang || thesis.meta?.docLang || thesis.meta?.languages?.primary || 'it';
@@ -92,7 +107,7 @@ export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex
         cited.add(sourceId);
         citeCount[sourceId] = (citeCount[sourceId] ?? 0) + 1;
         if (!noteStyle) {
-          inline[id] = citationInline(source, locator, style.id, labelLang);
+          inline[id] = remembered(source, `${style.id}\u0000inline\u0000${labelLang}\u0000${locator}`, () => citationInline(source, locator, style.id, labelLang));
           return;
         }
         let mode: NoteMode = seen.has(sourceId) ? 'short' : 'full';
@@ -101,7 +116,7 @@ export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex
         seen.add(sourceId);
         const number = ++counter;
         numbers[id] = number;
-        notes.push({ id, kind: 'cite', number, text: citationNote(source, locator, style.id, mode, labelLang), sourceId, locator, mode });
+        notes.push({ id, kind: 'cite', number, text: remembered(source, `${style.id}\u0000${mode}\u0000${labelLang}\u0000${locator}`, () => citationNote(source, locator, style.id, mode, labelLang)), sourceId, locator, mode });
         previous = { kind: 'cite', sourceId, locator };
         return;
       }
