@@ -219,6 +219,13 @@ describe('bibliography panel', () => {
     expect(onRemove).toHaveBeenCalledTimes(1);
   });
 
+  it('shows text from files and services as text, never as markup', () => {
+    mount({ sources: [{ id: 'x', type: 'book', title: '<img src=x onerror="alert(1)">Titolo', publisher: '<b>Editore</b>' }] });
+    const entry = document.querySelector('.bib-entry')!;
+    expect(entry.querySelector('img, b')).toBeNull();
+    expect(entry.textContent).toBe('<img src=x onerror="alert(1)">Titolo. <b>Editore</b>.');
+  });
+
   it('imports a .bib twice: the second time everything is already present; unread entries are reported', async () => {
     const bib = '@book{a, title={Uno}, year=2001}\n@article{b, title={Due}, doi={10.1/x}}\n@book{c, author={Senza, Titolo}}\n';
     const { notify, onImport } = mount({ pickFile: async () => ({ name: 'export.bib', text: bib }) });

@@ -168,6 +168,12 @@ describe('notes in the note styles (Italian thesis, locator 23)', () => {
     }
   });
 
+  it('a quoted title that ends the entry is not followed by a second stop', () => {
+    const bare = { id: 'q', type: 'article', authors: [n('Rossi', 'Mario')], title: 'Titolo' };
+    expect(md(bibliographyEntry(bare, 'mla', 'it'))).toBe('Rossi, Mario. «Titolo.»');
+    expect(md(bibliographyEntry(bare, 'chicago', 'en'))).toBe('Rossi, Mario. “Titolo.”');
+  });
+
   it('a Chicago article note without locator gives its page range', () => {
     expect(md(citationNote(sources.article, '', 'chicago', 'full', 'it'))).toBe(
       'Mario Rossi e Anna Bianchi, «La mobilità dolce: un bilancio», *Rivista di studi urbani* 12, n. 3 (2020): 45–67.',

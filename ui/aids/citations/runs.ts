@@ -50,7 +50,8 @@ export class RunList {
       this.runs[this.runs.length - 1] = { ...last, text: last.text.slice(0, -1) };
       this.trimEnd();
     }
-    if (!/[.!?]$/u.test(this.text)) this.add('.');
+    // A closing quotation mark after the stop (MLA and Chicago titles) still ends the sentence.
+    if (!/[.!?][\u00bb\u201c\u201d"']?$/u.test(this.text)) this.add('.');
     return this;
   }
 }
