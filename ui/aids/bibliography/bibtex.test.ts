@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { bibtexNames, parseBibtex } from './bibtex';
-import { ImportError } from './imported';
+import { ImportError, importLimits } from './imported';
 import { decodeLatex } from './latex';
 
 describe('LaTeX decoding', () => {
@@ -152,7 +152,8 @@ describe('BibTeX entries', () => {
         expected++;
       }
     }
-    const result = parseBibtex(text);
+    // No time limit here: this checks recovery, and a busy machine must not cut the file short.
+    const result = parseBibtex(text, { maxChars: importLimits.maxChars, maxMillis: Number.POSITIVE_INFINITY });
     expect(result.sources.length).toBe(expected);
     expect(result.skipped.every((entry) => entry.reason === 'parentesi non bilanciate')).toBe(true);
   });
