@@ -1,7 +1,8 @@
-// The notes index (footnote and note-style citation numbers across the thesis) is built by
-// the citations feature. Until it exists, `buildNotesIndex` answers an empty index; the
-// project store calls it on every recompute, so filling in this one function wires it up.
+// The notes index (footnote and note-style citation numbers across the thesis). The
+// numbering itself belongs to the citations feature; the project store calls
+// `buildNotesIndex` here on every recompute.
 
+import { buildNotesIndex as numberNotes } from '../aids/citations/notesindex';
 import type { NotesIndex, Thesis } from './types';
 
 /** An index with no notes. */
@@ -11,10 +12,13 @@ export const emptyNotesIndex: NotesIndex = Object.freeze({
   inline: Object.freeze({}) as NotesIndex['inline'],
   cited: new Set<string>() as ReadonlySet<string>,
   citeCount: Object.freeze({}) as Record<string, number>,
-  noteStyle: false,
+  noteStyle: true,
+  style: 'umanistico',
+  lang: 'it',
+  broken: new Set<string>() as ReadonlySet<string>,
 });
 
 /** The notes index of a thesis as read in language `lang` (the primary language when null). */
-export function buildNotesIndex(_thesis: Thesis, _lang: string | null): NotesIndex {
-  return emptyNotesIndex;
+export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex {
+  return numberNotes(thesis, lang);
 }

@@ -319,6 +319,8 @@ export interface IndexedNote {
   text: TextRun[];
   sourceId?: string;
   locator?: string;
+  /** For citations of an existing source: the note form used (`full`, `short`, `ivi`, `ibidem`). */
+  mode?: 'full' | 'short' | 'ivi' | 'ibidem';
 }
 
 /** Numbers and texts of footnotes and note-style citations across the thesis. */
@@ -329,4 +331,10 @@ export interface NotesIndex {
   cited: ReadonlySet<string>;
   citeCount: Record<string, number>;
   noteStyle: boolean;
+  /** The citation style the texts were formatted in (an unknown style reads as `umanistico`). */
+  style: string;
+  /** The language whose label words the texts use. */
+  lang: string;
+  /** Ids of citation nodes whose source no longer exists. */
+  broken: ReadonlySet<string>;
 }
