@@ -1,5 +1,5 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { JSDOM } from 'jsdom';
 import { buildExportContext } from './context';
 import { buildExportView } from './exportview';
 import { buildDocumentHtml, wrapDocument, youtubeId, type DocumentOptions } from './html';
@@ -12,8 +12,8 @@ function render(thesis: Thesis, mode: 'print' | 'web' = 'print', options: Docume
     bibliography: (v) => v.sources.map((source) => ({ sourceId: source.id, runs: [{ text: String(source.title) }, { text: ' (opera)', italic: true }] })),
   });
   const html = wrapDocument(buildDocumentHtml(ctx, options), view.meta.docLang);
-  const doc = new JSDOM(`<!doctype html><body>${html}</body>`).window.document;
-  return { html, doc, $: (s: string) => doc.querySelector(s), $$: (s: string) => Array.from(doc.querySelectorAll(s)) };
+  const doc = new DOMParser().parseFromString(`<!doctype html><body>${html}</body>`, 'text/html');
+  return { html, doc, $: (s: string) => doc.querySelector(s), $$: (s: string) => Array.from(doc.querySelectorAll<HTMLElement>(s)) };
 }
 
 describe('document sections', () => {
