@@ -18,6 +18,7 @@ import {
 } from 'pdf-lib';
 import { escapeHtml } from './escape';
 import { srgbProfile } from './icc';
+import { t } from '../shell/i18n';
 
 export const pdfaProducer = 'Velmar PDF/A (pdf-lib)';
 
@@ -52,8 +53,8 @@ export class PdfAError extends Error {
 
 /** The text shown when a conversion fails. */
 export function pdfaFailureText(error: unknown): string {
-  const message = error instanceof Error ? error.message : String(error);
-  return `PDF/A non riuscito: ${message}`;
+  const msg = error instanceof Error ? error.message : String(error);
+  return t('PDF/A non riuscito: {msg}', { msg });
 }
 
 /** True when bytes begin like a PDF file. */
