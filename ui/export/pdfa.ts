@@ -198,7 +198,8 @@ export async function convertToPdfA(input: Uint8Array, info: PdfAInfo): Promise<
     if (info.lang) doc.setLanguage(info.lang);
 
     const catalog = doc.catalog;
-    const xmp = new TextEncoder().encode(pdfaXmp({ title: info.title, author: info.author, subject, keywords, lang: info.lang, creator: info.creator, date: now, uuid }));
+    // Copied into this realm's Uint8Array: encoders of other realms (test DOMs) make foreign ones.
+    const xmp = Uint8Array.from(new TextEncoder().encode(pdfaXmp({ title: info.title, author: info.author, subject, keywords, lang: info.lang, creator: info.creator, date: now, uuid })));
     const metadata = context.stream(xmp, { Type: 'Metadata', Subtype: 'XML', Length: xmp.length });
     catalog.set(name('Metadata'), context.register(metadata));
 

@@ -17,6 +17,7 @@ export interface PdfASaveDeps {
   invoke<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
   saveFile(request: SaveRequest): Promise<SaveResult>;
   pickPdf(): Promise<PickedBinary | null>;
+  convert(input: Uint8Array, info: PdfAInfo): Promise<Uint8Array>;
 }
 
 export const defaultPdfASaveDeps: PdfASaveDeps = {
@@ -24,6 +25,7 @@ export const defaultPdfASaveDeps: PdfASaveDeps = {
   invoke,
   saveFile,
   pickPdf: () => pickBinaryFile([{ name: 'PDF', extensions: ['pdf'] }]),
+  convert: convertToPdfA,
 };
 
 /** "Tesi.pdf" → "Tesi (PDF-A).pdf". */
@@ -35,7 +37,7 @@ export function pdfaFileName(pdfName: string): string {
 export type PdfAOutcome = { kind: 'saved'; where: string } | { kind: 'cancelled' } | { kind: 'fallback' };
 
 async function convertAndSave(bytes: Uint8Array, info: PdfAInfo, pdfName: string, deps: PdfASaveDeps): Promise<PdfAOutcome> {
-  const converted = await convertToPdfA(bytes, info);
+  const converted = await deps.convert(bytes, info);
   const where = await deps.saveFile({ defaultName: pdfaFileName(pdfName), filters: pdfaFilters, data: converted, mime: 'application/pdf' });
   return where ? { kind: 'saved', where } : { kind: 'cancelled' };
 }
