@@ -1,0 +1,2 @@
+// Stylesheets imported for their effect; the bundler serves them.
+declare module '*.css';

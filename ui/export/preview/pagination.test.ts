@@ -1,0 +1,162 @@
+// Pages of the typeset thesis as Chromium prints them after Paged.js has laid them out:
+// paper sizes, embedded fonts, running heads, footnotes, contents and cross-reference
+// page numbers, read back with poppler; the printed file converted to PDF/A for qpdf.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Browser } from 'playwright-core';
+import { buildExportContext } from '../context';
+import { buildExportView } from '../exportview';
+import { buildDocumentHtml } from '../html';
+import { printStylesheet } from '../styles';
+import { convertToPdfA } from '../pdfa';
+import { garamondFaces, launchChromium, renderInChromium } from '../testing/chromium';
+import { prose, sampleThesis } from '../testing/sample';
+import type { Thesis } from '../../model/types';
+
+const dir = mkdtempSync(join(tmpdir(), 'velmar-pages-'));
+const run = (cmd: string, args: string[]) => execFileSync(cmd, args, { encoding: 'utf8' });
+let browser: Browser;
+let faces: string;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  faces = garamondFaces();
+}, 60_000);
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** Renders a thesis and prints it; answers the PDF's path and the pagination facts. */
+async function printThesis(thesis: Thesis, name: string, options: { hideFinished?: boolean } = {}) {
+  const view = buildExportView(thesis, null, 'print');
+  const ctx = buildExportContext(view, 'print');
+  const html = buildDocumentHtml(ctx);
+  const rendered = await renderInChromium(browser, html, printStylesheet(view), view.meta.docLang, { ...options, fontFaces: faces });
+  const pdf = await rendered.page.pdf({ preferCSSPageSize: true, printBackground: true });
+  await rendered.page.close();
+  const path = join(dir, `${name}.pdf`);
+  writeFileSync(path, pdf);
+  return { path, pages: rendered.pages, counts: rendered.counts, bytes: new Uint8Array(pdf) };
+}
+
+const pageText = (path: string, page: number) => run('pdftotext', ['-layout', '-f', String(page), '-l', String(page), path, '-']);
+
+/** The first page whose text contains `needle` (1-based), or 0. */
+function findPage(path: string, pages: number, needle: string, from = 1): number {
+  for (let i = from; i <= pages; i++) if (pageText(path, i).includes(needle)) return i;
+  return 0;
+}
+
+describe('pages printed from the preview', () => {
+  it.each([
+    ['A4', '595.28 x 841.89'],
+    ['B5', '498.9 x 708.66'],
+    ['A5', '419.53 x 595.28'],
+    ['Letter', '612 x 792'],
+  ])('prints %s pages at the paper size', async (paper, size) => {
+    const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { paper } });
+    const { path } = await printThesis(thesis, `paper-${paper}`);
+    const info = run('pdfinfo', [path]);
+    const [w, h] = size.split(' x ').map(Number);
+    const match = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info)!;
+    expect(Math.abs(Number(match[1]) - w)).toBeLessThan(1);
+    expect(Math.abs(Number(match[2]) - h)).toBeLessThan(1);
+  }, 60_000);
+
+  describe('a sample thesis in EB Garamond', () => {
+    let printed: Awaited<ReturnType<typeof printThesis>>;
+    beforeAll(async () => {
+      const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { mirrored: true } });
+      thesis.chapters[2].content.content.push(...prose(14));
+      printed = await printThesis(thesis, 'sample');
+    }, 60_000);
+
+    it('embeds every font', () => {
+      const lines = run('pdffonts', [printed.path]).trim().split('\n').slice(2);
+      expect(lines.length).toBeGreaterThan(0);
+      for (const line of lines) expect(line, line).toMatch(/\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/);
+      // Chromium writes variable fonts as embedded Type 3 fonts; WebKitGTK's printer as TrueType.
+    });
+
+    it('numbers the contents with the pages where chapters and sections begin', () => {
+      const toc = pageText(printed.path, findPage(printed.path, printed.pages, 'Indice'));
+      const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
+      const chapter2 = findPage(printed.path, printed.pages, 'CAPITOLO 2', chapter1 + 1);
+      const section = findPage(printed.path, printed.pages, 'Un sottoparagrafo', chapter1);
+      expect(chapter1).toBeGreaterThan(0);
+      expect(toc).toMatch(new RegExp(`Stato dell’arte\\s+${chapter1}\\s*\\n`));
+      expect(toc).toMatch(new RegExp(`Risultati\\s+${chapter2}\\s*\\n`));
+      expect(toc).toMatch(new RegExp(`Un sottoparagrafo\\s+${section}\\s*\\n`));
+      // Cross reference to the section: ", p." and its page.
+      expect(pageText(printed.path, chapter1).replace(/\s+/g, ' ')).toContain(`§ 1.1.1, p. ${section}`);
+    });
+
+    it('shows footnotes at the foot of the page of their call, and broken references marked', () => {
+      const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
+      const text = pageText(printed.path, chapter1);
+      expect(text).toContain('Nota sulla mappa.');
+      expect(text.indexOf('Nota sulla mappa.')).toBeGreaterThan(text.indexOf('Il sito'));
+      expect(text).toContain('[rimando non valido]');
+      expect(text).toContain('QR 1');
+    });
+
+    it('keeps the title page and contents free of running heads and hides them on chapter starts', () => {
+            const tocPage = findPage(printed.path, printed.pages, 'Indice');
+      const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
+      const firstLines = [1, tocPage, chapter1].map((page) => pageText(printed.path, page).trim().split('\n')[0].replace(/\s+/g, ''));
+      expect(firstLines).toEqual(['UniversitàdiBologna', 'Indice', 'CAPITOLO1']);
+      // The page after a chapter's first does have its running head.
+      expect(pageText(printed.path, chapter1 + 1).trim().split('\n')[0]).toMatch(/Stato dell’arte|La città lenta/);
+    });
+
+    it('swaps the header slots on left-hand pages of a mirrored layout', () => {
+      const words = (page: number) => {
+        const xml = run('pdftotext', ['-bbox', '-f', String(page), '-l', String(page), printed.path, '-']);
+        const all = [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]), text: m[3] }));
+        const top = Math.min(...all.map((w) => w.y));
+        return all.filter((w) => w.y - top < 3);
+      };
+      // A page of chapter 1 after its first: the running head shows the title and the chapter.
+      const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
+      let checked = 0;
+      for (let page = chapter1 + 1; page <= printed.pages && checked < 2; page++) {
+        const head = words(page);
+        const title = head.find((w) => w.text === 'lenta');
+        const chapter = head.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
+        if (!title || !chapter) continue;
+        if (page % 2 === 0) expect(title.x, `page ${page}`).toBeGreaterThan(chapter.x);
+        else expect(title.x, `page ${page}`).toBeLessThan(chapter.x);
+        checked++;
+      }
+      expect(checked).toBe(2);
+    });
+
+    it('counts the pages of every chapter', () => {
+      expect(Object.keys(printed.counts).sort()).toEqual(['chIntro001', 'chapter002', 'chapter003']);
+      expect(Object.values(printed.counts).every((n) => n >= 1)).toBe(true);
+    });
+
+    it('converts the printed file to PDF/A that qpdf finds clean', async () => {
+      const pdfa = await convertToPdfA(printed.bytes, { title: 'La città lenta', author: 'Anna Rossi', lang: 'it', creator: 'Velmar 0.12.1' });
+      const path = join(dir, 'sample-pdfa.pdf');
+      writeFileSync(path, pdfa);
+      const check = spawnSync('qpdf', ['--check', path], { encoding: 'utf8' });
+      expect(check.status, check.stdout + check.stderr).toBe(0);
+      expect(run('pdfinfo', [path])).toMatch(new RegExp(`Pages:\\s+${printed.pages}`));
+      expect(run('pdffonts', [path]).split('\n').slice(2).filter(Boolean).every((line) => /\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/.test(line))).toBe(true);
+    });
+  });
+
+  it('gives the same pages and numbers with finished pages hidden from layout as without', async () => {
+    const thesis = sampleThesis({ meta: { font: 'garamond' } });
+    const fast = await printThesis(thesis, 'fast', { hideFinished: true });
+    const plain = await printThesis(thesis, 'plain', { hideFinished: false });
+    expect(fast.pages).toBe(plain.pages);
+    expect(fast.counts).toEqual(plain.counts);
+    for (let page = 1; page <= fast.pages; page++) expect(pageText(fast.path, page)).toBe(pageText(plain.path, page));
+  }, 90_000);
+});
