@@ -3,6 +3,7 @@ import { VideoDialog } from '../editor/VideoDialog';
 import { XrefDialog } from '../editor/XrefDialog';
 import { useProject } from '../model/projectStore';
 import { storeEditorHost } from './editorHost';
+import { CiteFeatureDialog, PrintFeature, SourceFeatureDialog } from './features';
 import { ComingSoonDialog } from './comingSoon';
 import { t } from './i18n';
 import { dialogTitles } from './registry';
@@ -15,6 +16,10 @@ export function DialogHost({ thesisOpen }: { thesisOpen: boolean }) {
   if (!dialog) return null;
   if (!thesisOpen && dialog !== 'appSettings' && dialog !== 'import') return null;
   if (dialog === 'settings') return <ThesisSettingsDialog />;
+  if (dialog === 'cite') return <CiteFeatureDialog />;
+  if (dialog === 'source') return <SourceFeatureDialog />;
+  if (dialog === 'print') return <PrintFeature trial={false} />;
+  if (dialog === 'export') return <PrintFeature trial />;
   if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
   if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
   if (dialog === 'xref') return <XrefDialog host={storeEditorHost} onClose={closeDialog} />;

@@ -3,6 +3,7 @@ import type { ReactElement } from 'react';
 import { useProject } from '../model/projectStore';
 import { ComingSoonPanel } from './comingSoon';
 import { t } from './i18n';
+import { SourcesPanel } from './features';
 import { LinksPanel } from './panels/LinksPanel';
 import { NotesPanel } from './panels/NotesPanel';
 import { ResourcesPanel } from './panels/ResourcesPanel';
@@ -13,6 +14,7 @@ export const drawerPanels: Record<string, () => ReactElement | null> = {
   notes: NotesPanel,
   resources: ResourcesPanel,
   links: LinksPanel,
+  sources: SourcesPanel,
 };
 
 export function Drawer() {

@@ -10,6 +10,7 @@ import type { DocNode, Thesis } from '../model/types';
 import { useSettings } from '../storage/settingsStore';
 import { setEditorFlush } from '../storage/thesisFiles';
 import { flushActiveEditor } from '../editor/activeeditor';
+import { paperColor, paperPalette } from '../export/paper';
 import { storeEditorHost } from './editorHost';
 import { fontStack } from './fontChoices';
 import { dateLocale, t } from './i18n';
@@ -68,6 +69,7 @@ export function PageView() {
   const chapterText = numbered && number ? `${number}. ${chapter.title}` : chapter.title;
   const values = { chapter: chapterText, page: startPage(thesis, chapter.id), pages: '' };
   const fill = (template: string) => fillRunningHead(template, meta, values);
+  const palette = paperPalette(paperColor(layout));
 
   const header = (
     <>
@@ -135,6 +137,11 @@ export function PageView() {
         fontSize: `${meta.fontSize}pt`,
         lineHeight: meta.lineHeight,
         position: 'relative',
+        background: palette.background,
+        color: palette.text,
+        ['--paper-muted' as string]: palette.muted,
+        ['--paper-line' as string]: palette.line,
+        ['--paper-link' as string]: palette.link,
         ['--band-top' as string]: `${layout.marginTop / 2.6}cm`,
         ['--band-bottom' as string]: `${layout.marginBottom / 2.6}cm`,
         ['--band-inner' as string]: `${layout.marginInner}cm`,

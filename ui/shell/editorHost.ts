@@ -1,6 +1,7 @@
 // The editor's view of the open thesis and the main window, backed by the project store.
 import type { EditorHost, LibraryImage } from '../editor/types';
 import { useProject } from '../model/projectStore';
+import { paperColor } from '../export/paper';
 import { togglePanel } from './actions';
 import { t } from './i18n';
 
@@ -77,7 +78,10 @@ export const storeEditorHost: EditorHost = {
     if (state().panel !== 'images') togglePanel('images');
   },
   navigateTo: (targetId) => state().navigateTo(targetId),
-  paperColor: () => '#ffffff',
+  paperColor: () => {
+    const layout = state().project?.layout;
+    return layout ? paperColor(layout) : '#FFFFFF';
+  },
   subscribe(listener) {
     return useProject.subscribe((now, before) => {
       if (

@@ -5,7 +5,9 @@ import { applyTheme, readTheme } from '../storage/theme';
 import { App } from './App';
 import { exposeAutomation } from './automation';
 import { initLanguage } from './languageStore';
+import '../export/fonts.css';
 import './shell.css';
+import './features.css';
 
 // Theme before the first render, so the window never flashes the wrong colours.
 applyTheme(readTheme());

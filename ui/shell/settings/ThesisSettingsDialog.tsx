@@ -4,6 +4,7 @@ import { useProject } from '../../model/projectStore';
 import type { Layout, Meta } from '../../model/types';
 import { openProtection } from '../../storage/lockStore';
 import { ComingSoonPanel } from '../comingSoon';
+import { BibliographySettingsTab } from '../features';
 import { Dialog } from '../Dialog';
 import { fontChoices } from '../fontChoices';
 import { t } from '../i18n';
@@ -198,6 +199,7 @@ function GoalsTab() {
 
 const ownTabs: Record<string, ComponentType> = {
   tesi: ThesisTab,
+  bibliografia: BibliographySettingsTab,
   pagina: PageTab,
   intestazioni: HeadsTab,
   dedica: DedicationTab,

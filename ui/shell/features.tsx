@@ -1,0 +1,156 @@
+// The dialogs, panels and settings tabs that belong to other subsystems, mounted by the shell.
+import { useState } from 'react';
+import { getActiveEditor } from '../editor/activeeditor';
+import { findNodeById, updateNodeById } from '../editor/editing';
+import { BibliographyPanel } from '../aids/bibliography/BibliographyPanel';
+import { BibliographySettings } from '../aids/bibliography/BibliographySettings';
+import { CiteDialog } from '../aids/bibliography/CiteDialog';
+import { SourceDialog } from '../aids/bibliography/SourceDialog';
+import { bibliographyList } from '../aids/citations/entries';
+import type { BibliographyEntry } from '../export/context';
+import type { ExportView } from '../export/exportview';
+import { PrintDialog, PrintPreview, TrialExportDialog, type PreviewRequest } from '../export/preview';
+import { useProject } from '../model/projectStore';
+import type { NotesIndex } from '../model/types';
+import { flushPendingEdits } from '../storage/thesisFiles';
+import { confirmAction } from './confirm';
+
+const store = () => useProject.getState();
+const notify = (text: string, kind?: 'ok' | 'warn' | 'error') => store().notify(text, kind);
+
+/** The language citations and the bibliography are written in while the thesis is shown. */
+function useLabelLanguage(): string {
+  return useProject((s) => s.viewLang ?? s.project?.meta.docLang ?? s.project?.meta.languages.primary ?? 'it');
+}
+
+/** The printed bibliography of an export view. Stable, so the preview does not re-paginate. */
+export function printedBibliography(view: ExportView, notesIndex: NotesIndex): BibliographyEntry[] {
+  return bibliographyList(view, notesIndex, view.meta.docLang).map((item) => ({ sourceId: item.source.id, runs: item.runs }));
+}
+
+export function CiteFeatureDialog() {
+  const thesis = useProject((s) => s.project!);
+  const citeId = useProject((s) => s.editingCiteId);
+  const initialSourceId = useProject((s) => s.editingSourceId);
+  const lang = useLabelLanguage();
+  const editor = getActiveEditor();
+  const node = citeId && editor ? findNodeById(editor.state.doc, citeId)?.node : null;
+  const editing = node ? { sourceId: String(node.attrs.sourceId ?? ''), locator: String(node.attrs.locator ?? '') } : null;
+  return (
+    <CiteDialog
+      sources={thesis.sources}
+      styleId={thesis.meta.citationStyle}
+      lang={lang}
+      editing={editing}
+      initialSourceId={initialSourceId}
+      onApply={(sourceId, locator) => {
+        const active = getActiveEditor();
+        if (active) {
+          if (editing && citeId) updateNodeById(active, citeId, { sourceId, locator });
+          else active.chain().focus().insertCite(sourceId, locator).run();
+        }
+        store().closeDialog();
+      }}
+      onNewSource={() => store().openDialog('source')}
+      onCancel={() => store().closeDialog()}
+    />
+  );
+}
+
+export function SourceFeatureDialog() {
+  const thesis = useProject((s) => s.project!);
+  const sourceId = useProject((s) => s.editingSourceId);
+  const lang = useLabelLanguage();
+  const source = sourceId ? (thesis.sources.find((s) => s.id === sourceId) ?? null) : null;
+  return (
+    <SourceDialog
+      source={source}
+      styleId={thesis.meta.citationStyle}
+      lang={lang}
+      notify={notify}
+      onSave={(fields) => {
+        if (source) store().updateSource(source.id, fields);
+        else store().addSource(fields);
+        store().closeDialog();
+      }}
+      onCancel={() => store().closeDialog()}
+    />
+  );
+}
+
+export function SourcesPanel() {
+  const thesis = useProject((s) => s.project!);
+  const citeCount = useProject((s) => s.notesIndex.citeCount);
+  const lang = useLabelLanguage();
+  return (
+    <BibliographyPanel
+      sources={thesis.sources}
+      styleId={thesis.meta.citationStyle}
+      lang={lang}
+      citeCount={citeCount}
+      onAdd={() => store().openDialog('source')}
+      onEdit={(sourceId) => store().openDialog('source', { sourceId })}
+      onCite={(sourceId) => store().openDialog('cite', { sourceId })}
+      onRemove={(sourceId) => store().removeSource(sourceId)}
+      onImport={(sources) => store().addSources(sources)}
+      onOpenStyleSettings={() => store().openDialog('settings', { tab: 'bibliografia' })}
+      notify={notify}
+      confirm={confirmAction}
+    />
+  );
+}
+
+export function BibliographySettingsTab() {
+  const thesis = useProject((s) => s.project!);
+  const lang = useLabelLanguage();
+  const { citationStyle, bibliographyTitle, bibliographyMode, notesRestart } = thesis.meta;
+  return (
+    <BibliographySettings
+      values={{ citationStyle, bibliographyTitle, bibliographyMode, notesRestart }}
+      sampleSource={thesis.sources[0] ?? null}
+      lang={lang}
+      onChange={(patch) => store().updateMeta(patch)}
+    />
+  );
+}
+
+/** The print dialog, then the preview it asks for. */
+export function PrintFeature({ trial }: { trial: boolean }) {
+  const thesis = useProject((s) => s.project!);
+  const currentChapterId = useProject((s) => s.currentChapterId);
+  const [request, setRequest] = useState<PreviewRequest | null>(null);
+  const close = () => store().closeDialog();
+  if (request) {
+    return (
+      <PrintPreview
+        thesis={thesis}
+        title={request.title}
+        languages={request.languages}
+        selection={request.selection}
+        pdfaFirst={request.pdfaFirst}
+        onClose={close}
+        onMeasured={(pages) => store().setMeasuredPages(pages)}
+        onPdfaSaved={() => store().recordExport('pdfa', false)}
+        notify={notify}
+        bibliography={printedBibliography}
+      />
+    );
+  }
+  if (trial) {
+    return (
+      <TrialExportDialog
+        thesis={thesis}
+        frozen={thesis.frozen !== null}
+        exporters={{}}
+        onPreview={setRequest}
+        onOpenTypography={() => store().openDialog('typography')}
+        onQrModeChange={(mode) => store().updateMeta({ qrCodes: mode })}
+        onTranscriptAppendix={(id, appendix) => store().updateTranscript(id, { appendix })}
+        flushEdits={flushPendingEdits}
+        notify={notify}
+        onClose={close}
+      />
+    );
+  }
+  return <PrintDialog thesis={thesis} currentChapterId={currentChapterId} onPreview={setRequest} onClose={close} />;
+}
