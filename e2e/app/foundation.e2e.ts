@@ -109,6 +109,11 @@ describe('the app window and its bridge', () => {
   });
 });
 
+/** A small valid thesis file. */
+function thesisText(title: string): string {
+  return JSON.stringify({ format: 'velmar', meta: { title }, chapters: [{ id: 'c1', title: 'Capitolo', content: { type: 'doc', content: [{ type: 'paragraph' }] } }] });
+}
+
 describe('files handed to the app', () => {
   it('queues thesis files from the command line and from a second launch', async () => {
     const first = await AppSession.start({ args: [] });
@@ -117,7 +122,9 @@ describe('files handed to the app', () => {
       const upper = join(dir, 'Capitale.VELMAR');
       const one = join(dir, 'uno.velmar');
       const two = join(dir, 'due.velmar');
-      for (const file of [upper, one, two]) writeFileSync(file, '{}');
+      writeFileSync(upper, thesisText('Capitale'));
+      writeFileSync(one, thesisText('Uno'));
+      writeFileSync(two, thesisText('Due'));
       mkdirSync(join(dir, 'cartella.velmar'));
 
       // A second launch with two thesis files, a folder and a missing file.
@@ -125,8 +132,9 @@ describe('files handed to the app', () => {
       expect(second.code).toBe(0);
       const events = await first.waitForEvents((list) => list.some((e) => e.event === 'velmar://open-files'));
       expect(events.filter((e) => e.event === 'velmar://open-files')).toEqual([{ event: 'velmar://open-files', payload: null }]);
-      // The relative name resolves against the second launch's working folder.
-      expect(await first.invoke('take_open_files')).toEqual([one, two]);
+      // The page collects the queue at once and opens the last file; the relative name
+      // resolved against the second launch's working folder.
+      await expect.poll(() => first.driver.title(), { timeout: 10_000 }).toBe('Due — Velmar');
       expect(await first.invoke('take_open_files')).toEqual([]);
 
       // A second launch without files sends no event.
@@ -144,11 +152,13 @@ describe('files handed to the app', () => {
     const { makeFolders } = await import('./harness');
     const folders = makeFolders();
     const upper = join(folders.work, 'Tesi.VELMAR');
-    writeFileSync(upper, '{}');
+    writeFileSync(upper, thesisText('Tesi in maiuscolo'));
     mkdirSync(join(folders.work, 'cartella.velmar'));
     const app = await AppSession.start({ folders, args: [upper, join(folders.work, 'cartella.velmar'), join(folders.work, 'note.txt')] });
     try {
-      expect(await app.invoke('take_open_files')).toEqual([upper]);
+      // The page takes the queued file at start-up and opens it.
+      await expect.poll(() => app.driver.title(), { timeout: 10_000 }).toBe('Tesi in maiuscolo — Velmar');
+      expect(await app.invoke('take_open_files')).toEqual([]);
     } finally {
       await app.close();
       app.removeFolders();

@@ -1,19 +1,29 @@
+import { lazy, Suspense } from 'react';
 import { useProject } from '../model/projectStore';
 import { StorageDialogs } from '../storage/StorageDialogs';
 import { ContextMenu } from './ContextMenu';
 import { DialogHost } from './DialogHost';
 import { useInterfaceLanguage } from './languageStore';
-import { MainWindow } from './MainWindow';
 import { useAppStartup } from './startup';
 import { Toasts } from './Toasts';
 import { Welcome } from './Welcome';
+
+// The main window (editor, panels) loads only when a thesis opens, so the welcome screen
+// paints from a small first bundle.
+const MainWindow = lazy(() => import('./MainWindow').then((module) => ({ default: module.MainWindow })));
 
 function Shell() {
   useAppStartup();
   const open = useProject((s) => s.project !== null);
   return (
     <>
-      {open ? <MainWindow /> : <Welcome />}
+      {open ? (
+        <Suspense fallback={null}>
+          <MainWindow />
+        </Suspense>
+      ) : (
+        <Welcome />
+      )}
       <DialogHost thesisOpen={open} />
       <StorageDialogs />
       <ContextMenu />

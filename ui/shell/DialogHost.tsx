@@ -1,27 +1,15 @@
-import { LinkDialog } from '../editor/LinkDialog';
-import { VideoDialog } from '../editor/VideoDialog';
-import { XrefDialog } from '../editor/XrefDialog';
+import { lazy, Suspense } from 'react';
 import { useProject } from '../model/projectStore';
-import { storeEditorHost } from './editorHost';
-import { CiteFeatureDialog, PrintFeature, SourceFeatureDialog } from './features';
-import { ComingSoonDialog } from './comingSoon';
-import { t } from './i18n';
-import { dialogTitles } from './registry';
-import { ThesisSettingsDialog } from './settings/ThesisSettingsDialog';
 
-/** Shows the open dialog. Features register their dialogs here as they arrive. */
+const DialogSwitch = lazy(() => import('./DialogSwitch'));
+
+/** Shows the open dialog; features register their dialogs in DialogSwitch as they arrive. */
 export function DialogHost({ thesisOpen }: { thesisOpen: boolean }) {
-  const dialog = useProject((s) => s.dialog);
-  const closeDialog = useProject((s) => s.closeDialog);
-  if (!dialog) return null;
-  if (!thesisOpen && dialog !== 'appSettings' && dialog !== 'import') return null;
-  if (dialog === 'settings') return <ThesisSettingsDialog />;
-  if (dialog === 'cite') return <CiteFeatureDialog />;
-  if (dialog === 'source') return <SourceFeatureDialog />;
-  if (dialog === 'print') return <PrintFeature trial={false} />;
-  if (dialog === 'export') return <PrintFeature trial />;
-  if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
-  if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
-  if (dialog === 'xref') return <XrefDialog host={storeEditorHost} onClose={closeDialog} />;
-  return <ComingSoonDialog title={t(dialogTitles[dialog] ?? dialog)} onClose={closeDialog} />;
+  const open = useProject((s) => s.dialog !== null);
+  if (!open) return null;
+  return (
+    <Suspense fallback={null}>
+      <DialogSwitch thesisOpen={thesisOpen} />
+    </Suspense>
+  );
 }

@@ -1,16 +1,17 @@
 import { X } from 'lucide-react';
-import type { ReactElement } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import { useProject } from '../model/projectStore';
 import { ComingSoonPanel } from './comingSoon';
 import { t } from './i18n';
-import { SourcesPanel } from './features';
 import { LinksPanel } from './panels/LinksPanel';
 import { NotesPanel } from './panels/NotesPanel';
 import { ResourcesPanel } from './panels/ResourcesPanel';
 import { panelTitles } from './registry';
 
+const SourcesPanel = lazy(() => import('./features').then((m) => ({ default: m.SourcesPanel })));
+
 /** Panel content by name; features add theirs as they arrive. */
-export const drawerPanels: Record<string, () => ReactElement | null> = {
+export const drawerPanels: Record<string, ComponentType> = {
   notes: NotesPanel,
   resources: ResourcesPanel,
   links: LinksPanel,
@@ -31,7 +32,9 @@ export function Drawer() {
         </button>
       </header>
       <div className="drawer-body">
-        <Content />
+        <Suspense fallback={null}>
+          <Content />
+        </Suspense>
       </div>
     </aside>
   );

@@ -6,7 +6,6 @@ import { installCloseHandshake, installOpenFiles } from '../storage/handshake';
 import { loadSettings } from '../storage/settingsStore';
 import { installAutosave } from '../storage/thesisFiles';
 import { runShortcut } from './actions';
-import { installEditorBridge } from './editorBridge';
 import { matchShortcut } from './shortcuts';
 import { windowTitle } from './windowTitle';
 
@@ -64,7 +63,7 @@ function installWindowTitle(): () => void {
 export function useAppStartup(): void {
   useEffect(() => {
     void loadSettings().catch((error) => console.warn('Impostazioni non caricate:', error));
-    const uninstall = [installAutosave(), installShortcuts(), installOpenFiles(), installCloseHandshake(), installActivityTracking(), installWindowTitle(), installEditorBridge()];
+    const uninstall = [installAutosave(), installShortcuts(), installOpenFiles(), installCloseHandshake(), installActivityTracking(), installWindowTitle()];
     return () => uninstall.forEach((stop) => stop());
   }, []);
 }
