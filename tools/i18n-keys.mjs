@@ -303,6 +303,8 @@ function makeResolver(root, sourceOf) {
         if (callee.kind === SyntaxKind.PropertyAccessExpression && ['filter', 'slice', 'concat', 'sort', 'toSorted', 'reverse'].includes(callee.name.text)) {
           return [{ kind: 'arr', items: [itemsOf(evalExpr(callee.expression, file, depth + 1))] }];
         }
+        // A call of a function of this file or an imported one: what its returns can give.
+        if (callee.kind === SyntaxKind.Identifier) return returnValues(callee, file, depth + 1);
         return [unknown];
       }
       case SyntaxKind.Identifier:
@@ -366,6 +368,43 @@ function makeResolver(root, sourceOf) {
       node.forEachChild(visit);
     };
     visit(sf);
+    return out.length > 0 ? out : [unknown];
+  }
+
+  /** The function a name refers to at top level of a file, following one import. */
+  function functionNamed(name, file) {
+    const sf = sourceOf(file);
+    if (!sf) return null;
+    for (const st of sf.statements) {
+      if (st.kind === SyntaxKind.FunctionDeclaration && st.name?.text === name) return { fn: st, file };
+      if (st.kind === SyntaxKind.VariableStatement) {
+        for (const d of st.declarationList.declarations) {
+          if (d.name.kind === SyntaxKind.Identifier && d.name.text === name && d.initializer && isFunctionLike(d.initializer)) return { fn: d.initializer, file };
+        }
+      }
+      if (st.kind === SyntaxKind.ImportDeclaration && st.importClause?.namedBindings?.kind === SyntaxKind.NamedImports) {
+        for (const el of st.importClause.namedBindings.elements) {
+          if (el.name.text !== name) continue;
+          const target = resolveSpecifier(root, file, stringOf(st.moduleSpecifier));
+          return target && target !== file ? functionNamed((el.propertyName ?? el.name).text, target) : null;
+        }
+      }
+    }
+    return null;
+  }
+
+  function returnValues(callee, file, depth) {
+    const found = functionNamed(callee.text, file);
+    if (!found || !found.fn.body) return [unknown];
+    const { fn } = found;
+    if (fn.body.kind !== SyntaxKind.Block) return evalExpr(fn.body, found.file, depth);
+    const out = [];
+    const visit = (node) => {
+      if (isFunctionLike(node)) return;
+      if (node.kind === SyntaxKind.ReturnStatement) out.push(...(node.expression ? evalExpr(node.expression, found.file, depth) : []));
+      node.forEachChild(visit);
+    };
+    fn.body.forEachChild(visit);
     return out.length > 0 ? out : [unknown];
   }
 
@@ -479,7 +518,7 @@ export function readTables(root = defaultRoot) {
 
 /** Compares one table with the keys: missing keys, unused keys, broken placeholders and empty entries. */
 export function compareTable(keys, table) {
-  const missing = [...keys].filter((key) => !Object.prototype.hasOwnProperty.call(table, key));
+  const missing = [...keys.keys()].filter((key) => !Object.prototype.hasOwnProperty.call(table, key));
   const unused = Object.keys(table).filter((key) => !keys.has(key));
   const placeholders = [];
   const empty = [];
