@@ -1,22 +1,23 @@
 // Interface languages, and the document languages offered for a thesis.
+import { markText } from './i18n';
 
 export interface InterfaceLanguage {
   id: string;
-  name: string; // Italian name, translated like every interface text
+  name: string; // Italian name, an interface text: show it through `t`
   ownName: string;
   dateLocale: string;
   rtl: boolean;
 }
 
 export const interfaceLanguages: readonly InterfaceLanguage[] = [
-  { id: 'it', name: 'Italiano', ownName: 'Italiano', dateLocale: 'it-IT', rtl: false },
-  { id: 'en', name: 'Inglese', ownName: 'English', dateLocale: 'en-GB', rtl: false },
-  { id: 'de', name: 'Tedesco', ownName: 'Deutsch', dateLocale: 'de-DE', rtl: false },
-  { id: 'es', name: 'Spagnolo', ownName: 'Español', dateLocale: 'es-ES', rtl: false },
-  { id: 'zh', name: 'Cinese', ownName: '中文', dateLocale: 'zh-CN', rtl: false },
-  { id: 'ja', name: 'Giapponese', ownName: '日本語', dateLocale: 'ja-JP', rtl: false },
-  { id: 'ru', name: 'Russo', ownName: 'Русский', dateLocale: 'ru-RU', rtl: false },
-  { id: 'ar', name: 'Arabo', ownName: 'العربية', dateLocale: 'ar', rtl: true },
+  { id: 'it', name: markText('Italiano'), ownName: 'Italiano', dateLocale: 'it-IT', rtl: false },
+  { id: 'en', name: markText('Inglese'), ownName: 'English', dateLocale: 'en-GB', rtl: false },
+  { id: 'de', name: markText('Tedesco'), ownName: 'Deutsch', dateLocale: 'de-DE', rtl: false },
+  { id: 'es', name: markText('Spagnolo'), ownName: 'Español', dateLocale: 'es-ES', rtl: false },
+  { id: 'zh', name: markText('Cinese'), ownName: '中文', dateLocale: 'zh-CN', rtl: false },
+  { id: 'ja', name: markText('Giapponese'), ownName: '日本語', dateLocale: 'ja-JP', rtl: false },
+  { id: 'ru', name: markText('Russo'), ownName: 'Русский', dateLocale: 'ru-RU', rtl: false },
+  { id: 'ar', name: markText('Arabo'), ownName: 'العربية', dateLocale: 'ar', rtl: true },
 ];
 
 /** Languages a thesis can be written in, by code. */
