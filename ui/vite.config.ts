@@ -22,7 +22,7 @@ export default defineConfig({
     outDir: resolve(repoDir, 'build/ui-dist'),
     emptyOutDir: true,
     target: 'es2022',
-    sourcemap: false,
+    sourcemap: process.env.VELMAR_SOURCEMAP === '1',
     chunkSizeWarningLimit: 4096,
   },
   server: {

@@ -128,6 +128,9 @@ export function ChapterEditor(props: ChapterEditorProps) {
 
   // Loading a chapter (or language, or a new revision of the shown document).
   useEffect(() => {
+    // Under strict mode the first editor instance is torn down (its schema cleared) and
+    // replaced; the effect runs again with the live one.
+    if (!editor.schema) return;
     scheduler.flush();
     const { content, chapterId, primaryLanguage, frozen, host } = latest.current;
     let shown = content;

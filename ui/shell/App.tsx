@@ -3,6 +3,7 @@ import { useProject } from '../model/projectStore';
 import { StorageDialogs } from '../storage/StorageDialogs';
 import { ContextMenu } from './ContextMenu';
 import { DialogHost } from './DialogHost';
+import { ErrorBoundary } from './ErrorBoundary';
 import { useInterfaceLanguage } from './languageStore';
 import { useAppStartup } from './startup';
 import { Toasts } from './Toasts';
@@ -17,14 +18,18 @@ function Shell() {
   const open = useProject((s) => s.project !== null);
   return (
     <>
-      {open ? (
-        <Suspense fallback={null}>
-          <MainWindow />
-        </Suspense>
-      ) : (
-        <Welcome />
-      )}
-      <DialogHost thesisOpen={open} />
+      <ErrorBoundary>
+        {open ? (
+          <Suspense fallback={null}>
+            <MainWindow />
+          </Suspense>
+        ) : (
+          <Welcome />
+        )}
+      </ErrorBoundary>
+      <ErrorBoundary>
+        <DialogHost thesisOpen={open} />
+      </ErrorBoundary>
       <StorageDialogs />
       <ContextMenu />
       <Toasts />

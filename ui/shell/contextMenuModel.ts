@@ -1,4 +1,5 @@
 // The program's context menu as data: which items show for what was clicked.
+import { markText } from './i18n';
 
 export interface MenuItem {
   kind: 'item';
@@ -44,10 +45,10 @@ const item = (id: string, label: string, extra: Partial<MenuItem> = {}): MenuIte
 /** The menu of a text field: cut, copy, paste, select all. */
 export function fieldMenu(context: FieldContext, keys: { cut: string; copy: string; paste: string; all: string }): MenuEntry[] {
   const entries: MenuEntry[] = [];
-  if (context.hasSelection && context.editable) entries.push(item('cut', 'Taglia', { shortcut: keys.cut }));
-  if (context.hasSelection) entries.push(item('copy', 'Copia', { shortcut: keys.copy }));
-  if (context.editable) entries.push(item('paste', 'Incolla', { shortcut: keys.paste }));
-  entries.push(separator, item('selectAll', 'Seleziona tutto', { shortcut: keys.all }));
+  if (context.hasSelection && context.editable) entries.push(item('cut', markText('Taglia'), { shortcut: keys.cut }));
+  if (context.hasSelection) entries.push(item('copy', markText('Copia'), { shortcut: keys.copy }));
+  if (context.editable) entries.push(item('paste', markText('Incolla'), { shortcut: keys.paste }));
+  entries.push(separator, item('selectAll', markText('Seleziona tutto'), { shortcut: keys.all }));
   return tidySeparators(entries);
 }
 
@@ -61,27 +62,27 @@ export function searchLabelText(selection: string): string {
 export function thesisTextMenu(context: ThesisTextContext, keys: { cut: string; copy: string; paste: string; all: string; bold: string; italic: string; underline: string; link: string; footnote: string }): MenuEntry[] {
   const { hasSelection, frozen, onLink } = context;
   const entries: MenuEntry[] = [];
-  if (hasSelection && !frozen) entries.push(item('cut', 'Taglia', { shortcut: keys.cut }));
-  if (hasSelection) entries.push(item('copy', 'Copia', { shortcut: keys.copy }));
-  if (!frozen) entries.push(item('paste', 'Incolla', { shortcut: keys.paste }));
-  entries.push(item('selectAll', 'Seleziona tutto', { shortcut: keys.all }), separator);
+  if (hasSelection && !frozen) entries.push(item('cut', markText('Taglia'), { shortcut: keys.cut }));
+  if (hasSelection) entries.push(item('copy', markText('Copia'), { shortcut: keys.copy }));
+  if (!frozen) entries.push(item('paste', markText('Incolla'), { shortcut: keys.paste }));
+  entries.push(item('selectAll', markText('Seleziona tutto'), { shortcut: keys.all }), separator);
   if (hasSelection && !frozen) {
-    entries.push(item('bold', 'Grassetto', { shortcut: keys.bold }), item('italic', 'Corsivo', { shortcut: keys.italic }), item('underline', 'Sottolineato', { shortcut: keys.underline }), separator);
+    entries.push(item('bold', markText('Grassetto'), { shortcut: keys.bold }), item('italic', markText('Corsivo'), { shortcut: keys.italic }), item('underline', markText('Sottolineato'), { shortcut: keys.underline }), separator);
   }
   if (onLink) {
-    entries.push(item('openLink', 'Apri il link'), item('editLink', 'Modifica link…', { disabled: frozen }), item('removeLink', 'Rimuovi link', { disabled: frozen }));
+    entries.push(item('openLink', markText('Apri il link')), item('editLink', markText('Modifica link…'), { disabled: frozen }), item('removeLink', markText('Rimuovi link'), { disabled: frozen }));
   } else {
-    entries.push(item('addLink', hasSelection ? 'Aggiungi link web…' : 'Inserisci link web…', { shortcut: keys.link, disabled: frozen }));
+    entries.push(item('addLink', hasSelection ? markText('Aggiungi link web…') : markText('Inserisci link web…'), { shortcut: keys.link, disabled: frozen }));
   }
   entries.push(separator);
   if (!frozen) {
-    entries.push(item('xref', 'Rimando interno…'), item('cite', 'Cita una fonte…'), item('footnote', 'Nota a piè di pagina', { shortcut: keys.footnote }), item('bookmark', 'Segnalibro qui…'), separator);
+    entries.push(item('xref', markText('Rimando interno…')), item('cite', markText('Cita una fonte…')), item('footnote', markText('Nota a piè di pagina'), { shortcut: keys.footnote }), item('bookmark', markText('Segnalibro qui…')), separator);
   }
-  entries.push(item('readAloud', hasSelection ? 'Leggi ad alta voce la selezione' : 'Leggi ad alta voce il capitolo'));
-  if (!frozen) entries.push(item('dictate', 'Detta qui'));
-  entries.push(item('assistant', 'Sinonimi e suggerimenti'));
+  entries.push(item('readAloud', hasSelection ? markText('Leggi ad alta voce la selezione') : markText('Leggi ad alta voce il capitolo')));
+  if (!frozen) entries.push(item('dictate', markText('Detta qui')));
+  entries.push(item('assistant', markText('Sinonimi e suggerimenti')));
   if (hasSelection) {
-    entries.push(separator, item('addNote', 'Aggiungi agli appunti'), item('searchWeb', 'Cerca sul web «{text}»'));
+    entries.push(separator, item('addNote', markText('Aggiungi agli appunti')), item('searchWeb', markText('Cerca sul web «{text}»')));
   }
   return tidySeparators(entries);
 }

@@ -11,21 +11,22 @@ import './features.css';
 
 // Theme before the first render, so the window never flashes the wrong colours.
 applyTheme(readTheme());
-try {
-  initLanguage();
-} catch (error) {
-  console.warn('Lingua dell’interfaccia non caricata:', error);
-}
 exposeAutomation();
 
-const container = document.getElementById('root');
-if (container) {
+function render(): void {
+  const container = document.getElementById('root');
+  if (!container) return;
   createRoot(container).render(
     <StrictMode>
       <App />
     </StrictMode>,
   );
 }
+
+// The first render waits for the interface language's table; a failure still renders.
+initLanguage()
+  .catch((error: unknown) => console.warn('Lingua dell’interfaccia non caricata:', error))
+  .finally(render);
 
 // Start-up measurement: the frame after the first render has been painted.
 if (isBench()) {
