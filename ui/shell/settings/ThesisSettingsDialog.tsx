@@ -10,6 +10,7 @@ import { fontChoices } from '../fontChoices';
 import { t } from '../i18n';
 import { thesisTypes } from '../Welcome';
 import { NumberField, SelectField, Switch, TextField, Hint } from './fields';
+import { PaperColorBox } from './PaperColorBox';
 import { appendToken, decimalComma, fontSizes, lineHeights, paperChoices, placeholderButtons, thesisTypeChoices } from './options';
 
 export const settingsTabs = [
@@ -116,6 +117,7 @@ function PageTab() {
         {margin('marginInner', 'Margine interno / rilegatura (cm)')}
         {margin('marginOuter', 'Margine esterno (cm)')}
       </div>
+      <PaperColorBox />
       <Hint>
         {t('Con queste impostazioni una pagina contiene circa {n} parole: il conteggio delle pagine nella barra laterale è una stima basata su questo valore.', { n: wordsPerPage(meta.fontSize, meta.lineHeight) })}
       </Hint>
