@@ -119,4 +119,19 @@ describe('the main window', () => {
     await page.locator('.side-section h3').first().click({ button: 'right' });
     expect(await menu.count()).toBe(0);
   });
+
+  it('switches the interface language from the application settings and back', async () => {
+    const { page } = await openPage(browser, server.url);
+    await page.getByRole('button', { name: 'Impostazioni' }).click();
+    const dialog = page.locator('[role=dialog]');
+    await dialog.getByRole('button', { name: 'English' }).click();
+    await page.getByText('Your journey, your thesis.').waitFor();
+    expect(await page.locator('html').getAttribute('lang')).toBe('en');
+    await dialog.getByRole('button', { name: 'العربية' }).click();
+    await expect.poll(() => page.locator('html').getAttribute('dir')).toBe('rtl');
+    await page.getByText('مسيرتك، أطروحتك.').waitFor();
+    await dialog.getByRole('button', { name: 'Italiano' }).click();
+    await expect.poll(() => page.locator('html').getAttribute('dir')).toBe('ltr');
+    await page.getByText('Il tuo percorso, la tua tesi.').waitFor();
+  });
 });

@@ -7,6 +7,7 @@ import { storeEditorHost } from './editorHost';
 import { ComingSoonDialog } from './comingSoon';
 import { t } from './i18n';
 import { dialogTitles } from './registry';
+import { AppSettingsDialog } from './settings/AppSettings';
 import { ThesisSettingsDialog } from './settings/ThesisSettingsDialog';
 
 const features = () => import('./features');
@@ -21,6 +22,7 @@ export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
   if (!dialog) return null;
   if (!thesisOpen && dialog !== 'appSettings' && dialog !== 'import') return null;
   if (dialog === 'settings') return <ThesisSettingsDialog />;
+  if (dialog === 'appSettings') return <AppSettingsDialog />;
   if (dialog === 'cite') return <CiteFeatureDialog />;
   if (dialog === 'source') return <SourceFeatureDialog />;
   if (dialog === 'print') return <PrintFeature trial={false} />;

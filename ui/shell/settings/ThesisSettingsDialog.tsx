@@ -11,6 +11,7 @@ import { t } from '../i18n';
 import { thesisTypes } from '../Welcome';
 import { NumberField, SelectField, Switch, TextField, Hint } from './fields';
 import { PaperColorBox } from './PaperColorBox';
+import { AppTab } from './AppSettings';
 import { appendToken, decimalComma, fontSizes, lineHeights, paperChoices, placeholderButtons, thesisTypeChoices } from './options';
 
 export const settingsTabs = [
@@ -206,6 +207,7 @@ const ownTabs: Record<string, ComponentType> = {
   intestazioni: HeadsTab,
   dedica: DedicationTab,
   obiettivi: GoalsTab,
+  app: AppTab,
 };
 
 export function ThesisSettingsDialog() {
