@@ -1,5 +1,5 @@
 // Connects the shell's shortcuts, panels and context menu to the open chapter editor.
-import { getActiveEditor } from '../editor/activeeditor';
+import { flushActiveEditor, getActiveEditor } from '../editor/activeeditor';
 import { applyLink, insertBookmark, insertFootnote, removeLink } from '../editor/editing';
 import { focusNoteBox } from '../editor/PageNotes';
 import { useProject } from '../model/projectStore';
@@ -19,6 +19,8 @@ function footnote(): void {
   const editor = editable();
   if (!editor) return;
   const id = insertFootnote(editor);
+  // Store at once, so the note's text box exists under the page when it gets the focus.
+  flushActiveEditor();
   if (id) setTimeout(() => focusNoteBox(document, id), noteFocusDelayMs);
 }
 
