@@ -1,21 +1,11 @@
 // A source typed by hand, cited in the text, shown as a note and paginated in the preview.
-import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+import { expect, it } from 'vitest';
+import { useUiBrowser } from './harness';
 
-let server: UiServer;
-let browser: Browser;
-beforeAll(async () => {
-  server = await serveUi();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const ui = useUiBrowser();
 
 it('cites a source, numbers the note and paginates the thesis', async () => {
-  const { page, problems } = await openPage(browser, server.url);
+  const { page, problems } = await ui.open();
   await page.getByLabel('Titolo', { exact: true }).fill('Mobilità dolce in città');
   await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
   await page.locator('.ProseMirror').click();

@@ -1,22 +1,13 @@
 // The chapter editor in real Chromium: typing and storing, formatting and undo, hostile
 // pasted HTML, footnotes, and switching chapters.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { useUiBrowser } from './harness';
 
-let server: UiServer;
-let browser: Browser;
-beforeAll(async () => {
-  server = await serveUi();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const ui = useUiBrowser();
 
 async function openEditor(): Promise<{ page: Page; problems: string[] }> {
-  const opened = await openPage(browser, server.url);
+  const opened = await ui.open();
   await opened.page.getByLabel('Titolo', { exact: true }).fill('Tesi di prova');
   await opened.page.getByRole('button', { name: 'Inizia a scrivere' }).click();
   await opened.page.locator('.ProseMirror').click();

@@ -4,6 +4,7 @@ import { createServer, type Server } from 'node:http';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 export const repoDir = resolve(import.meta.dirname, '../..');
 const distDir = resolve(repoDir, 'build/ui-dist');
@@ -77,4 +78,19 @@ export async function openPage(browser: Browser, url: string, locale = 'it-IT'):
   });
   await page.goto(url);
   return { page, problems };
+}
+
+/** One UI server and one browser for a test file, opened before its tests and closed after. */
+export function useUiBrowser(): { open(locale?: string): Promise<{ page: Page; problems: string[] }> } {
+  let server: UiServer | undefined;
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    server = await serveUi();
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return { open: (locale) => openPage(browser!, server!.url, locale) };
 }

@@ -1,21 +1,12 @@
 // The main window in a plain browser: settings, chapter list, focus mode.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { useUiBrowser } from './harness';
 
-let server: UiServer;
-let browser: Browser;
-beforeAll(async () => {
-  server = await serveUi();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const ui = useUiBrowser();
 
 async function newThesis(): Promise<Page> {
-  const { page } = await openPage(browser, server.url);
+  const { page } = await ui.open();
   await page.getByLabel('Titolo', { exact: true }).fill('Prima stesura');
   await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
   await page.locator('.chapter-title-field').waitFor();
@@ -121,7 +112,7 @@ describe('the main window', () => {
   });
 
   it('switches the interface language from the application settings and back', async () => {
-    const { page } = await openPage(browser, server.url);
+    const { page } = await ui.open();
     await page.getByRole('button', { name: 'Impostazioni' }).click();
     const dialog = page.locator('[role=dialog]');
     await dialog.getByRole('button', { name: 'English' }).click();

@@ -3,22 +3,12 @@
 import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, serveUi, type UiServer } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { useUiBrowser } from './harness';
 
-let server: UiServer;
-let browser: Browser;
+const ui = useUiBrowser();
 const scratch = mkdtempSync(join(tmpdir(), 'velmar-browser-'));
-
-beforeAll(async () => {
-  server = await serveUi();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 async function startThesis(page: Page, title: string): Promise<void> {
   await page.getByLabel('Titolo', { exact: true }).fill(title);
@@ -28,7 +18,7 @@ async function startThesis(page: Page, title: string): Promise<void> {
 
 describe('a thesis in the browser', () => {
   it('saves as a download that opens again identical', async () => {
-    const { page, problems } = await openPage(browser, server.url);
+    const { page, problems } = await ui.open();
     await startThesis(page, 'La mobilità dolce');
     await page.locator('.chapter-title-field').fill('Premessa metodologica');
     const downloading = page.waitForEvent('download');
@@ -45,7 +35,7 @@ describe('a thesis in the browser', () => {
     expect(await page.title()).toBe('La mobilità dolce — Velmar');
 
     // A fresh page opens the downloaded file through the file picker.
-    const second = await openPage(browser, server.url);
+    const second = await ui.open();
     const choosing = second.page.waitForEvent('filechooser');
     await second.page.getByRole('button', { name: /Apri una tesi/ }).click();
     await (await choosing).setFiles(saved);
@@ -56,7 +46,7 @@ describe('a thesis in the browser', () => {
   });
 
   it('offers to resume the safety copy after a reload', async () => {
-    const { page } = await openPage(browser, server.url);
+    const { page } = await ui.open();
     await startThesis(page, 'Tesi da riprendere');
     await page.locator('.chapter-title-field').fill('Capitolo scritto prima del riavvio');
     await page.waitForTimeout(2600); // the safety copy is written 2 s after the last change
@@ -71,7 +61,7 @@ describe('a thesis in the browser', () => {
   it('refuses a file that is not a thesis and keeps the open one', async () => {
     const bad = join(scratch, 'rotto.velmar');
     writeFileSync(bad, '{"format": "qualcos’altro", "chapters": [');
-    const { page } = await openPage(browser, server.url);
+    const { page } = await ui.open();
     await startThesis(page, 'Tesi aperta');
     const choosing = page.waitForEvent('filechooser');
     await page.keyboard.press('Control+o');
