@@ -37,7 +37,7 @@ const SPELLING = { id: 'MORFOLOGIK_RULE_IT_IT', issueType: 'misspelling', catego
 /** The proxy commands of the host, plus its dictionary store over a map. */
 class Host extends HttpHost {
   readonly payloads = new Map<string, string>();
-  async invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  override async invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
     if (cmd === 'dict_read') return this.payloads.get(String(args.id)) ?? null;
     if (cmd === 'settings_write') return null;
     return super.invoke(cmd, args);
