@@ -121,6 +121,12 @@ export class HunspellEngine implements Speller {
     return false;
   }
 
+  /** True when a rule's continuation keeps the derived form for compounds only. */
+  private compoundOnly(rule: AffixRule): boolean {
+    const { onlyInCompound } = this.affix.special;
+    return onlyInCompound !== null && rule.cont.includes(onlyInCompound);
+  }
+
   /** True when a rule may end the derivation itself (its continuation does not ask for more). */
   private standsAlone(rule: AffixRule): boolean {
     const { needAffix, onlyInCompound } = this.affix.special;
@@ -157,6 +163,8 @@ export class HunspellEngine implements Speller {
         const stem = base + rule.strip;
         if (rule.condition !== null && !rule.condition.test(stem)) continue;
         if (this.standsAlone(rule) && this.entryWith(stem, rule.flag) && report(stem)) return;
+        // A form kept for compounds stays so when another suffix comes before it.
+        if (this.compoundOnly(rule)) continue;
         // A second suffix: an inner rule that allows this one as its continuation.
         const stemLength = stem.length;
         for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
@@ -164,7 +172,7 @@ export class HunspellEngine implements Speller {
           if (!inner) continue;
           const base2 = stem.slice(0, stemLength - len2);
           for (const rule2 of inner) {
-            if (!rule2.cont.includes(rule.flag)) continue;
+            if (!rule2.cont.includes(rule.flag) || this.compoundOnly(rule2)) continue;
             const stem2 = base2 + rule2.strip;
             if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
             if (this.entryWith(stem2, rule2.flag) && report(stem2)) return;
@@ -191,7 +199,7 @@ export class HunspellEngine implements Speller {
    * then carries both flags, or the suffix's continuation allows the prefix.
    */
   private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean): boolean {
-    if (!prefix.cross) return false;
+    if (!prefix.cross || this.compoundOnly(prefix)) return false;
     const { suffixes, maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
@@ -199,7 +207,7 @@ export class HunspellEngine implements Speller {
       if (!rules) continue;
       const base = candidate.slice(0, length - len);
       for (const rule of rules) {
-        if (!rule.cross) continue;
+        if (!rule.cross || this.compoundOnly(rule)) continue;
         const stem = base + rule.strip;
         if (rule.condition !== null && !rule.condition.test(stem)) continue;
         const licensed = rule.cont.includes(prefix.flag)
