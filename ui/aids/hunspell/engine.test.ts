@@ -117,6 +117,11 @@ describe('affixes kept for compounds', () => {
     ['word', true],
     ['words', false], // the suffix's continuation keeps it for compounds
     ['laufen', true],
+    ['rück', false], // a form that exists only as the start of compounds
+    ['rücklauf', true],
+    ['rückbahn', true],
+    ['sitz', false], // an entry only for compounds
+    ['sitzbahn', true],
   ]);
 });
 

@@ -18,6 +18,9 @@ export interface Speller {
 }
 
 
+/** Whether a form is looked up as a word of its own or as a part of a compound. */
+type Scope = 'word' | 'compound';
+
 export class HunspellEngine implements Speller {
   readonly count: number;
   private readonly words: Map<string, string[]>;
@@ -97,20 +100,25 @@ export class HunspellEngine implements Speller {
     return this.hasRoot(w) || (this.compounding && this.isCompound(w, 1));
   }
 
-  private hasRoot(word: string): boolean {
+  private hasRoot(word: string, scope: Scope = 'word'): boolean {
     let found = false;
-    this.findRoots(word, () => {
-      found = true;
-      return true;
-    });
+    this.findRoots(
+      word,
+      () => {
+        found = true;
+        return true;
+      },
+      scope,
+    );
     return found;
   }
 
   /** True when some entry of `stem` carries `flag` and may take affixes here. */
-  private entryWith(stem: string, flag: string, other?: string): boolean {
+  private entryWith(scope: Scope, stem: string, flag: string, other?: string): boolean {
     const sets = this.words.get(stem);
     if (!sets) return false;
-    const { forbidden, onlyInCompound } = this.affix.special;
+    const { forbidden } = this.affix.special;
+    const onlyInCompound = scope === 'compound' ? null : this.affix.special.onlyInCompound;
     for (const set of sets) {
       if (!set.includes(flag)) continue;
       if (other !== undefined && !set.includes(other)) continue;
@@ -122,24 +130,24 @@ export class HunspellEngine implements Speller {
   }
 
   /** True when a rule's continuation keeps the derived form for compounds only. */
-  private compoundOnly(rule: AffixRule): boolean {
+  private compoundOnly(rule: AffixRule, scope: Scope): boolean {
     const { onlyInCompound } = this.affix.special;
-    return onlyInCompound !== null && rule.cont.includes(onlyInCompound);
+    return scope === 'word' && onlyInCompound !== null && rule.cont.includes(onlyInCompound);
   }
 
   /** True when a rule may end the derivation itself (its continuation does not ask for more). */
-  private standsAlone(rule: AffixRule): boolean {
-    const { needAffix, onlyInCompound } = this.affix.special;
+  private standsAlone(rule: AffixRule, scope: Scope): boolean {
+    const { needAffix } = this.affix.special;
     if (rule.cont === '') return true;
     if (needAffix !== null && rule.cont.includes(needAffix)) return false;
-    return onlyInCompound === null || !rule.cont.includes(onlyInCompound);
+    return !this.compoundOnly(rule, scope);
   }
 
   /**
    * Calls `report` with every root of an already normalised word; stops as soon as `report`
-   * returns true.
+   * returns true. In the scope of a compound part, entries and affixes kept for compounds count.
    */
-  private findRoots(word: string, report: (root: string) => boolean): void {
+  private findRoots(word: string, report: (root: string) => boolean, scope: Scope = 'word'): void {
     const { special, suffixes, prefixes, maxSuffix, maxPrefix } = this.affix;
     const sets = this.words.get(word);
     if (sets) {
@@ -149,7 +157,7 @@ export class HunspellEngine implements Speller {
         (set) =>
           (forbidden === null || !set.includes(forbidden)) &&
           (needAffix === null || !set.includes(needAffix)) &&
-          (onlyInCompound === null || !set.includes(onlyInCompound)),
+          (scope === 'compound' || onlyInCompound === null || !set.includes(onlyInCompound)),
       );
       if (plain && report(word)) return;
     }
@@ -162,9 +170,9 @@ export class HunspellEngine implements Speller {
       for (const rule of rules) {
         const stem = base + rule.strip;
         if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        if (this.standsAlone(rule) && this.entryWith(stem, rule.flag) && report(stem)) return;
+        if (this.standsAlone(rule, scope) && this.entryWith(scope, stem, rule.flag) && report(stem)) return;
         // A form kept for compounds stays so when another suffix comes before it.
-        if (this.compoundOnly(rule)) continue;
+        if (this.compoundOnly(rule, scope)) continue;
         // A second suffix: an inner rule that allows this one as its continuation.
         const stemLength = stem.length;
         for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
@@ -172,10 +180,10 @@ export class HunspellEngine implements Speller {
           if (!inner) continue;
           const base2 = stem.slice(0, stemLength - len2);
           for (const rule2 of inner) {
-            if (!rule2.cont.includes(rule.flag) || this.compoundOnly(rule2)) continue;
+            if (!rule2.cont.includes(rule.flag) || this.compoundOnly(rule2, scope)) continue;
             const stem2 = base2 + rule2.strip;
             if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
-            if (this.entryWith(stem2, rule2.flag) && report(stem2)) return;
+            if (this.entryWith(scope, stem2, rule2.flag) && report(stem2)) return;
           }
         }
       }
@@ -188,8 +196,8 @@ export class HunspellEngine implements Speller {
       for (const rule of rules) {
         const candidate = rule.strip + rest;
         if (rule.condition !== null && !rule.condition.test(candidate)) continue;
-        if (this.standsAlone(rule) && this.entryWith(candidate, rule.flag) && report(candidate)) return;
-        if (this.prefixedSuffixes(rule, candidate, report)) return;
+        if (this.standsAlone(rule, scope) && this.entryWith(scope, candidate, rule.flag) && report(candidate)) return;
+        if (this.prefixedSuffixes(rule, candidate, report, scope)) return;
       }
     }
   }
@@ -198,8 +206,8 @@ export class HunspellEngine implements Speller {
    * Suffixes on a word that lost a prefix. Both rules must allow the cross product; the root
    * then carries both flags, or the suffix's continuation allows the prefix.
    */
-  private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean): boolean {
-    if (!prefix.cross || this.compoundOnly(prefix)) return false;
+  private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean, scope: Scope): boolean {
+    if (!prefix.cross || this.compoundOnly(prefix, scope)) return false;
     const { suffixes, maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
@@ -207,22 +215,23 @@ export class HunspellEngine implements Speller {
       if (!rules) continue;
       const base = candidate.slice(0, length - len);
       for (const rule of rules) {
-        if (!rule.cross || this.compoundOnly(rule)) continue;
+        if (!rule.cross || this.compoundOnly(rule, scope)) continue;
         const stem = base + rule.strip;
         if (rule.condition !== null && !rule.condition.test(stem)) continue;
         const licensed = rule.cont.includes(prefix.flag)
-          ? this.entryWith(stem, rule.flag)
-          : this.entryWith(stem, rule.flag, prefix.flag);
+          ? this.entryWith(scope, stem, rule.flag)
+          : this.entryWith(scope, stem, rule.flag, prefix.flag);
         if (licensed && report(stem)) return true;
       }
     }
     return false;
   }
 
+  /** A compound part: a root, or a form the dictionary keeps for compounds, as written or capitalised. */
   private rootAnyCase(part: string): boolean {
-    if (this.hasRoot(part)) return true;
+    if (this.hasRoot(part, 'compound')) return true;
     const capital = capitalise(part);
-    return capital !== part && this.hasRoot(capital);
+    return capital !== part && this.hasRoot(capital, 'compound');
   }
 
   /**
