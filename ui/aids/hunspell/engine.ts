@@ -21,10 +21,39 @@ export interface Speller {
 /** Whether a form is looked up as a word of its own or as a part of a compound. */
 type Scope = 'word' | 'compound';
 
+/** Rules that add the same text and strip the same text, so they share one stem. */
+interface StripGroup {
+  readonly strip: string;
+  readonly rules: readonly AffixRule[];
+}
+
+const VERDICT_CACHE_SIZE = 50_000;
+
+function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<string, StripGroup[]> {
+  const out = new Map<string, StripGroup[]>();
+  for (const [add, rules] of index) {
+    const byStrip = new Map<string, AffixRule[]>();
+    for (const rule of rules) {
+      const list = byStrip.get(rule.strip);
+      if (list) list.push(rule);
+      else byStrip.set(rule.strip, [rule]);
+    }
+    out.set(add, [...byStrip].map(([strip, grouped]) => ({ strip, rules: grouped })));
+  }
+  return out;
+}
+
 export class HunspellEngine implements Speller {
   readonly count: number;
   private readonly words: Map<string, string[]>;
   private readonly compounding: boolean;
+  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
+  private readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  private readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
+  private readonly innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  /** Verdicts of `check` for recent words: text repeats its words. */
+  private readonly verdicts = new Map<string, boolean>();
 
   private constructor(
     readonly affix: AffixData,
@@ -34,6 +63,19 @@ export class HunspellEngine implements Speller {
     this.words = parsed.words;
     this.count = parsed.count;
     this.compounding = affix.special.compound !== null || affix.special.compoundBegin !== null;
+    this.suffixGroups = groupByStrip(affix.suffixes);
+    this.prefixGroups = groupByStrip(affix.prefixes);
+    for (const [add, rules] of affix.suffixes) {
+      for (const rule of rules) {
+        for (const flag of new Set(rule.cont)) {
+          let byAdd = this.innerSuffixes.get(flag);
+          if (!byAdd) this.innerSuffixes.set(flag, (byAdd = new Map()));
+          const list = byAdd.get(add);
+          if (list) list.push(rule);
+          else byAdd.set(add, [rule]);
+        }
+      }
+    }
   }
 
   /** Builds an engine from the decoded texts of an affix file and a word file. */
@@ -68,6 +110,15 @@ export class HunspellEngine implements Speller {
   }
 
   check(word: string): boolean {
+    const cached = this.verdicts.get(word);
+    if (cached !== undefined) return cached;
+    const verdict = this.judge(word);
+    if (this.verdicts.size >= VERDICT_CACHE_SIZE) this.verdicts.clear();
+    this.verdicts.set(word, verdict);
+    return verdict;
+  }
+
+  private judge(word: string): boolean {
     if (word === '') return false;
     if (this.known(word)) return true;
     const lower = word.toLowerCase();
@@ -116,7 +167,11 @@ export class HunspellEngine implements Speller {
   /** True when some entry of `stem` carries `flag` and may take affixes here. */
   private entryWith(scope: Scope, stem: string, flag: string, other?: string): boolean {
     const sets = this.words.get(stem);
-    if (!sets) return false;
+    return sets !== undefined && this.setsWith(scope, sets, flag, other);
+  }
+
+  /** True when one of a word's flag sets carries `flag` (and `other`) and may take affixes here. */
+  private setsWith(scope: Scope, sets: readonly string[], flag: string, other?: string): boolean {
     const { forbidden } = this.affix.special;
     const onlyInCompound = scope === 'compound' ? null : this.affix.special.onlyInCompound;
     for (const set of sets) {
@@ -164,40 +219,50 @@ export class HunspellEngine implements Speller {
 
     const length = word.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const rules = suffixes.get(word.slice(length - len));
-      if (!rules) continue;
+      const groups = this.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
+      if (!groups) continue;
       const base = word.slice(0, length - len);
-      for (const rule of rules) {
-        const stem = base + rule.strip;
-        if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        if (this.standsAlone(rule, scope) && this.entryWith(scope, stem, rule.flag) && report(stem)) return;
-        // A form kept for compounds stays so when another suffix comes before it.
-        if (this.compoundOnly(rule, scope)) continue;
-        // A second suffix: an inner rule that allows this one as its continuation.
-        const stemLength = stem.length;
-        for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
-          const inner = suffixes.get(stem.slice(stemLength - len2));
-          if (!inner) continue;
-          const base2 = stem.slice(0, stemLength - len2);
-          for (const rule2 of inner) {
-            if (!rule2.cont.includes(rule.flag) || this.compoundOnly(rule2, scope)) continue;
-            const stem2 = base2 + rule2.strip;
-            if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
-            if (this.entryWith(scope, stem2, rule2.flag) && report(stem2)) return;
+      for (const group of groups) {
+        const stem = base + group.strip;
+        const sets = this.words.get(stem);
+        for (const rule of group.rules) {
+          const inner = this.innerSuffixes.get(rule.flag);
+          // Without an entry and without a rule before this one, nothing can come of it.
+          if (sets === undefined && inner === undefined) continue;
+          if (rule.condition !== null && !rule.condition.test(stem)) continue;
+          if (sets !== undefined && this.standsAlone(rule, scope) && this.setsWith(scope, sets, rule.flag) && report(stem)) return;
+          // A form kept for compounds stays so when another suffix comes before it.
+          if (inner === undefined || this.compoundOnly(rule, scope)) continue;
+          // A second suffix: an inner rule that allows this one as its continuation.
+          const stemLength = stem.length;
+          for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
+            const rules2 = inner.get(len2 === 0 ? '' : stem.slice(stemLength - len2));
+            if (!rules2) continue;
+            const base2 = stem.slice(0, stemLength - len2);
+            for (const rule2 of rules2) {
+              if (this.compoundOnly(rule2, scope)) continue;
+              const stem2 = base2 + rule2.strip;
+              if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
+              if (this.entryWith(scope, stem2, rule2.flag) && report(stem2)) return;
+            }
           }
         }
       }
     }
 
     for (let len = 0; len <= maxPrefix && len < length; len++) {
-      const rules = prefixes.get(word.slice(0, len));
-      if (!rules) continue;
+      const groups = this.prefixGroups.get(word.slice(0, len));
+      if (!groups) continue;
       const rest = word.slice(len);
-      for (const rule of rules) {
-        const candidate = rule.strip + rest;
-        if (rule.condition !== null && !rule.condition.test(candidate)) continue;
-        if (this.standsAlone(rule, scope) && this.entryWith(scope, candidate, rule.flag) && report(candidate)) return;
-        if (this.prefixedSuffixes(rule, candidate, report, scope)) return;
+      for (const group of groups) {
+        const candidate = group.strip + rest;
+        const sets = this.words.get(candidate);
+        for (const rule of group.rules) {
+          if (sets === undefined && !rule.cross) continue;
+          if (rule.condition !== null && !rule.condition.test(candidate)) continue;
+          if (sets !== undefined && this.standsAlone(rule, scope) && this.setsWith(scope, sets, rule.flag) && report(candidate)) return;
+          if (this.prefixedSuffixes(rule, candidate, report, scope)) return;
+        }
       }
     }
   }
@@ -208,20 +273,24 @@ export class HunspellEngine implements Speller {
    */
   private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean, scope: Scope): boolean {
     if (!prefix.cross || this.compoundOnly(prefix, scope)) return false;
-    const { suffixes, maxSuffix } = this.affix;
+    const { maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const rules = suffixes.get(candidate.slice(length - len));
-      if (!rules) continue;
+      const groups = this.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
+      if (!groups) continue;
       const base = candidate.slice(0, length - len);
-      for (const rule of rules) {
-        if (!rule.cross || this.compoundOnly(rule, scope)) continue;
-        const stem = base + rule.strip;
-        if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        const licensed = rule.cont.includes(prefix.flag)
-          ? this.entryWith(scope, stem, rule.flag)
-          : this.entryWith(scope, stem, rule.flag, prefix.flag);
-        if (licensed && report(stem)) return true;
+      for (const group of groups) {
+        const stem = base + group.strip;
+        const sets = this.words.get(stem);
+        if (sets === undefined) continue;
+        for (const rule of group.rules) {
+          if (!rule.cross || this.compoundOnly(rule, scope)) continue;
+          if (rule.condition !== null && !rule.condition.test(stem)) continue;
+          const licensed = rule.cont.includes(prefix.flag)
+            ? this.setsWith(scope, sets, rule.flag)
+            : this.setsWith(scope, sets, rule.flag, prefix.flag);
+          if (licensed && report(stem)) return true;
+        }
       }
     }
     return false;
