@@ -129,7 +129,8 @@ export class HunspellEngine implements Speller {
 
   suggest(word: string, options?: SuggestOptions): string[] {
     return suggestWords(word, {
-      check: (candidate) => this.check(candidate),
+      // Candidates are one-off words: they bypass the cache of verdicts so as not to crowd it.
+      check: (candidate) => this.judge(candidate),
       rep: this.affix.rep,
       tryChars: this.affix.tryChars,
     }, options);
