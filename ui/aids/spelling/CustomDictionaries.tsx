@@ -107,7 +107,7 @@ export function CustomDictionaries() {
   const offered = catalogueFor(language);
 
   return (
-    <fieldset className="custom-dictionaries">
+    <fieldset className="settings-box custom-dictionaries">
       <legend>{t('Dizionari personalizzati')}</legend>
       <p className="settings-hint">
         {t('Carica dizionari di ortografia e di sinonimi e contrari in qualsiasi lingua, da un file o da un link web. Le parole dei dizionari di ortografia non vengono più segnalate da LanguageTool e permettono il controllo anche senza connessione; i sinonimi e i contrari compaiono nel pannello Assistente.')}

@@ -8,6 +8,7 @@ import { t } from '../../shell/i18n';
 import { addPersonalWord } from '../dictionaries/library';
 import { proofRange } from './proofread';
 import { closeProofPopover, ignoreProblem, useProofStore, type ProofPopover as PopoverState } from './proofstore';
+import './spelling.css';
 
 const KIND_LABELS = { spelling: 'Ortografia', grammar: 'Grammatica', style: 'Stile' } as const;
 

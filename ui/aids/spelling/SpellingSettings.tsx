@@ -7,6 +7,7 @@ import { updateSettings, useSettings, type Settings } from '../../storage/settin
 import { removePersonalWord } from '../dictionaries/library';
 import { CustomDictionaries } from './CustomDictionaries';
 import { DEFAULT_LT_SERVER } from './languagetool';
+import './spelling.css';
 
 const MODES: ReadonlyArray<{ value: Settings['spellcheck']; label: string; hint: string[] }> = [
   {
@@ -32,15 +33,15 @@ export function SpellingSettings() {
   const words = settings.personalWords ?? [];
   return (
     <div className="settings-spelling">
-      <fieldset>
+      <fieldset className="settings-box">
         <legend>{t('Correttore ortografico e grammaticale')}</legend>
-        <div className="style-cards" role="radiogroup" aria-label={t('Correttore ortografico e grammaticale')}>
+        <div className="proof-modes" role="radiogroup" aria-label={t('Correttore ortografico e grammaticale')}>
           {MODES.map((mode) => (
-            <label key={mode.value} className={settings.spellcheck === mode.value ? 'style-card is-on' : 'style-card'}>
+            <label key={mode.value} className={settings.spellcheck === mode.value ? 'proof-mode is-on' : 'proof-mode'}>
               <input type="radio" name={`${ids}-mode`} value={mode.value} checked={settings.spellcheck === mode.value} onChange={() => void updateSettings({ spellcheck: mode.value })} />
               <strong>{t(mode.label)}</strong>
               {mode.hint.map((hint) => (
-                <span key={hint} className="style-card-hint">
+                <span key={hint} className="proof-mode-hint">
                   {t(hint)}
                 </span>
               ))}
@@ -67,7 +68,7 @@ export function SpellingSettings() {
           </details>
         )}
       </fieldset>
-      <fieldset>
+      <fieldset className="settings-box">
         <legend>{t('Dizionario personale')}</legend>
         {words.length === 0 ? (
           <p className="settings-hint">{t('Ancora nessuna parola.')}</p>
