@@ -1,3 +1,4 @@
+import { AssistantStatusPanel, ProofPopover, SpellingSettings } from '../aids/spelling';
 import { useProject } from '../model/projectStore';
 import { StorageDialogs } from '../storage/StorageDialogs';
 import { ContextMenu } from './ContextMenu';
@@ -7,6 +8,12 @@ import { MainWindow } from './MainWindow';
 import { useAppStartup } from './startup';
 import { Toasts } from './Toasts';
 import { Welcome } from './Welcome';
+import { drawerPanels } from './Drawer';
+import { extraSettingsTabs } from './settings/ThesisSettingsDialog';
+
+extraSettingsTabs.scrittura = SpellingSettings;
+// The checker's status line stands in the assistant panel until the panel itself arrives.
+drawerPanels.assistant ??= AssistantStatusPanel;
 
 function Shell() {
   useAppStartup();
@@ -17,6 +24,7 @@ function Shell() {
       <DialogHost thesisOpen={open} />
       <StorageDialogs />
       <ContextMenu />
+      {open && <ProofPopover />}
       <Toasts />
     </>
   );
