@@ -2,6 +2,7 @@ import { LinkDialog } from '../editor/LinkDialog';
 import { VideoDialog } from '../editor/VideoDialog';
 import { XrefDialog } from '../editor/XrefDialog';
 import { lazy, Suspense } from 'react';
+import './featureRegistry';
 import { useProject } from '../model/projectStore';
 import { storeEditorHost } from './editorHost';
 import { ComingSoonDialog } from './comingSoon';

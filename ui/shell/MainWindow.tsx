@@ -1,4 +1,6 @@
 import { useEffect } from 'react';
+import { ProofPopover } from '../aids/spelling';
+import './featureRegistry';
 import { useProject } from '../model/projectStore';
 import { installEditorBridge } from './editorBridge';
 import { Drawer } from './Drawer';
@@ -15,6 +17,7 @@ export function MainWindow() {
         <PageView />
       </main>
       {!focusMode && <Drawer />}
+      <ProofPopover />
     </div>
   );
 }

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { proofreadExtensions } from '../aids/spelling';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
 import type { ChapterContent } from '../editor/types';
@@ -46,6 +47,8 @@ export function PageView() {
   const { updateChapter, toggleFocus, clearScrollTarget } = useProject.getState();
   const [zoom, setZoom] = useState(loadZoom);
   const titleRef = useRef<HTMLInputElement>(null);
+  // The editor reads its extensions once; the checker asks the project store for the language.
+  const proofread = useMemo(() => proofreadExtensions(), []);
 
   useEffect(() => {
     setEditorFlush(flushActiveEditor);
@@ -118,6 +121,7 @@ export function PageView() {
       frozen={frozen}
       locked={locked}
       nativeSpellcheck={spellcheck === 'native'}
+      extraExtensions={proofread}
       focusMode={focusMode}
       onLeaveFocus={toggleFocus}
       zoom={zoom}

@@ -10,3 +10,6 @@ export * from './records';
 export * from './importer';
 export * from './download';
 export * from './check';
+export * from './payloads';
+export * from './library';
+export * from './catalogue';

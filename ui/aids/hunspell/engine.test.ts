@@ -1,4 +1,6 @@
-import { readFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { HunspellEngine } from './engine';
 import { fixture, loadEngine, nativeAvailable, nativeVerdicts, systemDictionary } from '../fixtures/oracle';
@@ -109,6 +111,20 @@ describe('aliases', () => {
   ]);
 });
 
+describe('affixes kept for compounds', () => {
+  checkTable('compound-only', [
+    ['audio', false], // a zero prefix and a zero suffix, both only for compounds
+    ['word', true],
+    ['words', false], // the suffix's continuation keeps it for compounds
+    ['laufen', true],
+    ['rück', false], // a form that exists only as the start of compounds
+    ['rücklauf', true],
+    ['rückbahn', true],
+    ['sitz', false], // an entry only for compounds
+    ['sitzbahn', true],
+  ]);
+});
+
 describe('compounds', () => {
   const engine = loadEngine(fixture('compound'));
   it.each([
@@ -194,5 +210,44 @@ describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name)
     });
     expect(unexplained).toEqual([]);
     expect(disagreements.length / list.length).toBeLessThan(0.02);
+  });
+});
+
+/**
+ * German adds compounds. Our compound rule joins parts that are words on their own and does
+ * not read the compound position flags, so it accepts some compounds native hunspell refuses
+ * and refuses some made of compound-only forms. A disagreement is allowed when it comes from
+ * that rule (the same dictionary without compounding gives the other verdict), from the
+ * capital rule above, or from hyphenated and all-capital words (native splits at hyphens and
+ * reads ß as SS in capitals; the dictionary check handles both itself).
+ */
+describe('agreement with native hunspell on de_DE', () => {
+  const base = systemDictionary('de_DE');
+  it.runIf(nativeAvailable && base !== null)('differs only where the compound, capital and hyphen rules do', () => {
+    const dir = mkdtempSync(join(tmpdir(), 'velmar-de-'));
+    try {
+      const plainBase = join(dir, 'de_plain');
+      writeFileSync(`${plainBase}.aff`, readFileSync(`${base}.aff`, 'utf8').replace(/^COMPOUND(?:BEGIN|MIDDLE|END|FLAG)\s.*$/gm, ''));
+      copyFileSync(`${base}.dic`, `${plainBase}.dic`);
+      const engine = loadEngine(base!);
+      const plain = loadEngine(plainBase);
+      const list = readFileSync(fixture('words-de.txt'), 'utf8').split('\n').filter(Boolean);
+      const native = nativeVerdicts(base!, list);
+      const nativePlain = nativeVerdicts(plainBase, list);
+      const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
+      const variants = disagreements.flatMap((w) => [w.toLowerCase(), w[0].toUpperCase() + w.slice(1).toLowerCase(), w[0].toUpperCase() + w.slice(1)]);
+      const nativeVariants = nativeVerdicts(base!, variants);
+      const unexplained = disagreements.filter((word) => {
+        if (engine.check(word)) {
+          const capitalRule = [word.toLowerCase(), word[0].toUpperCase() + word.slice(1).toLowerCase(), word[0].toUpperCase() + word.slice(1)].some((v) => nativeVariants.get(v));
+          return !capitalRule && plain.check(word);
+        }
+        return word !== word.toUpperCase() && !word.includes('-') && nativePlain.get(word);
+      });
+      expect(unexplained).toEqual([]);
+      expect(disagreements.length / list.length).toBeLessThan(0.05);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

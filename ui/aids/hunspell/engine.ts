@@ -18,10 +18,42 @@ export interface Speller {
 }
 
 
+/** Whether a form is looked up as a word of its own or as a part of a compound. */
+type Scope = 'word' | 'compound';
+
+/** Rules that add the same text and strip the same text, so they share one stem. */
+interface StripGroup {
+  readonly strip: string;
+  readonly rules: readonly AffixRule[];
+}
+
+const VERDICT_CACHE_SIZE = 50_000;
+
+function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<string, StripGroup[]> {
+  const out = new Map<string, StripGroup[]>();
+  for (const [add, rules] of index) {
+    const byStrip = new Map<string, AffixRule[]>();
+    for (const rule of rules) {
+      const list = byStrip.get(rule.strip);
+      if (list) list.push(rule);
+      else byStrip.set(rule.strip, [rule]);
+    }
+    out.set(add, [...byStrip].map(([strip, grouped]) => ({ strip, rules: grouped })));
+  }
+  return out;
+}
+
 export class HunspellEngine implements Speller {
   readonly count: number;
   private readonly words: Map<string, string[]>;
   private readonly compounding: boolean;
+  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
+  private readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  private readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
+  private readonly innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  /** Verdicts of `check` for recent words: text repeats its words. */
+  private readonly verdicts = new Map<string, boolean>();
 
   private constructor(
     readonly affix: AffixData,
@@ -31,6 +63,19 @@ export class HunspellEngine implements Speller {
     this.words = parsed.words;
     this.count = parsed.count;
     this.compounding = affix.special.compound !== null || affix.special.compoundBegin !== null;
+    this.suffixGroups = groupByStrip(affix.suffixes);
+    this.prefixGroups = groupByStrip(affix.prefixes);
+    for (const [add, rules] of affix.suffixes) {
+      for (const rule of rules) {
+        for (const flag of new Set(rule.cont)) {
+          let byAdd = this.innerSuffixes.get(flag);
+          if (!byAdd) this.innerSuffixes.set(flag, (byAdd = new Map()));
+          const list = byAdd.get(add);
+          if (list) list.push(rule);
+          else byAdd.set(add, [rule]);
+        }
+      }
+    }
   }
 
   /** Builds an engine from the decoded texts of an affix file and a word file. */
@@ -65,6 +110,15 @@ export class HunspellEngine implements Speller {
   }
 
   check(word: string): boolean {
+    const cached = this.verdicts.get(word);
+    if (cached !== undefined) return cached;
+    const verdict = this.judge(word);
+    if (this.verdicts.size >= VERDICT_CACHE_SIZE) this.verdicts.clear();
+    this.verdicts.set(word, verdict);
+    return verdict;
+  }
+
+  private judge(word: string): boolean {
     if (word === '') return false;
     if (this.known(word)) return true;
     const lower = word.toLowerCase();
@@ -75,7 +129,8 @@ export class HunspellEngine implements Speller {
 
   suggest(word: string, options?: SuggestOptions): string[] {
     return suggestWords(word, {
-      check: (candidate) => this.check(candidate),
+      // Candidates are one-off words: they bypass the cache of verdicts so as not to crowd it.
+      check: (candidate) => this.judge(candidate),
       rep: this.affix.rep,
       tryChars: this.affix.tryChars,
     }, options);
@@ -97,20 +152,29 @@ export class HunspellEngine implements Speller {
     return this.hasRoot(w) || (this.compounding && this.isCompound(w, 1));
   }
 
-  private hasRoot(word: string): boolean {
+  private hasRoot(word: string, scope: Scope = 'word'): boolean {
     let found = false;
-    this.findRoots(word, () => {
-      found = true;
-      return true;
-    });
+    this.findRoots(
+      word,
+      () => {
+        found = true;
+        return true;
+      },
+      scope,
+    );
     return found;
   }
 
   /** True when some entry of `stem` carries `flag` and may take affixes here. */
-  private entryWith(stem: string, flag: string, other?: string): boolean {
+  private entryWith(scope: Scope, stem: string, flag: string, other?: string): boolean {
     const sets = this.words.get(stem);
-    if (!sets) return false;
-    const { forbidden, onlyInCompound } = this.affix.special;
+    return sets !== undefined && this.setsWith(scope, sets, flag, other);
+  }
+
+  /** True when one of a word's flag sets carries `flag` (and `other`) and may take affixes here. */
+  private setsWith(scope: Scope, sets: readonly string[], flag: string, other?: string): boolean {
+    const { forbidden } = this.affix.special;
+    const onlyInCompound = scope === 'compound' ? null : this.affix.special.onlyInCompound;
     for (const set of sets) {
       if (!set.includes(flag)) continue;
       if (other !== undefined && !set.includes(other)) continue;
@@ -121,19 +185,25 @@ export class HunspellEngine implements Speller {
     return false;
   }
 
+  /** True when a rule's continuation keeps the derived form for compounds only. */
+  private compoundOnly(rule: AffixRule, scope: Scope): boolean {
+    const { onlyInCompound } = this.affix.special;
+    return scope === 'word' && onlyInCompound !== null && rule.cont.includes(onlyInCompound);
+  }
+
   /** True when a rule may end the derivation itself (its continuation does not ask for more). */
-  private standsAlone(rule: AffixRule): boolean {
-    const { needAffix, onlyInCompound } = this.affix.special;
+  private standsAlone(rule: AffixRule, scope: Scope): boolean {
+    const { needAffix } = this.affix.special;
     if (rule.cont === '') return true;
     if (needAffix !== null && rule.cont.includes(needAffix)) return false;
-    return onlyInCompound === null || !rule.cont.includes(onlyInCompound);
+    return !this.compoundOnly(rule, scope);
   }
 
   /**
    * Calls `report` with every root of an already normalised word; stops as soon as `report`
-   * returns true.
+   * returns true. In the scope of a compound part, entries and affixes kept for compounds count.
    */
-  private findRoots(word: string, report: (root: string) => boolean): void {
+  private findRoots(word: string, report: (root: string) => boolean, scope: Scope = 'word'): void {
     const { special, suffixes, prefixes, maxSuffix, maxPrefix } = this.affix;
     const sets = this.words.get(word);
     if (sets) {
@@ -143,45 +213,57 @@ export class HunspellEngine implements Speller {
         (set) =>
           (forbidden === null || !set.includes(forbidden)) &&
           (needAffix === null || !set.includes(needAffix)) &&
-          (onlyInCompound === null || !set.includes(onlyInCompound)),
+          (scope === 'compound' || onlyInCompound === null || !set.includes(onlyInCompound)),
       );
       if (plain && report(word)) return;
     }
 
     const length = word.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const rules = suffixes.get(word.slice(length - len));
-      if (!rules) continue;
+      const groups = this.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
+      if (!groups) continue;
       const base = word.slice(0, length - len);
-      for (const rule of rules) {
-        const stem = base + rule.strip;
-        if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        if (this.standsAlone(rule) && this.entryWith(stem, rule.flag) && report(stem)) return;
-        // A second suffix: an inner rule that allows this one as its continuation.
-        const stemLength = stem.length;
-        for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
-          const inner = suffixes.get(stem.slice(stemLength - len2));
-          if (!inner) continue;
-          const base2 = stem.slice(0, stemLength - len2);
-          for (const rule2 of inner) {
-            if (!rule2.cont.includes(rule.flag)) continue;
-            const stem2 = base2 + rule2.strip;
-            if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
-            if (this.entryWith(stem2, rule2.flag) && report(stem2)) return;
+      for (const group of groups) {
+        const stem = base + group.strip;
+        const sets = this.words.get(stem);
+        for (const rule of group.rules) {
+          const inner = this.innerSuffixes.get(rule.flag);
+          // Without an entry and without a rule before this one, nothing can come of it.
+          if (sets === undefined && inner === undefined) continue;
+          if (rule.condition !== null && !rule.condition.test(stem)) continue;
+          if (sets !== undefined && this.standsAlone(rule, scope) && this.setsWith(scope, sets, rule.flag) && report(stem)) return;
+          // A form kept for compounds stays so when another suffix comes before it.
+          if (inner === undefined || this.compoundOnly(rule, scope)) continue;
+          // A second suffix: an inner rule that allows this one as its continuation.
+          const stemLength = stem.length;
+          for (let len2 = 0; len2 <= maxSuffix && len2 < stemLength; len2++) {
+            const rules2 = inner.get(len2 === 0 ? '' : stem.slice(stemLength - len2));
+            if (!rules2) continue;
+            const base2 = stem.slice(0, stemLength - len2);
+            for (const rule2 of rules2) {
+              if (this.compoundOnly(rule2, scope)) continue;
+              const stem2 = base2 + rule2.strip;
+              if (rule2.condition !== null && !rule2.condition.test(stem2)) continue;
+              if (this.entryWith(scope, stem2, rule2.flag) && report(stem2)) return;
+            }
           }
         }
       }
     }
 
     for (let len = 0; len <= maxPrefix && len < length; len++) {
-      const rules = prefixes.get(word.slice(0, len));
-      if (!rules) continue;
+      const groups = this.prefixGroups.get(word.slice(0, len));
+      if (!groups) continue;
       const rest = word.slice(len);
-      for (const rule of rules) {
-        const candidate = rule.strip + rest;
-        if (rule.condition !== null && !rule.condition.test(candidate)) continue;
-        if (this.standsAlone(rule) && this.entryWith(candidate, rule.flag) && report(candidate)) return;
-        if (this.prefixedSuffixes(rule, candidate, report)) return;
+      for (const group of groups) {
+        const candidate = group.strip + rest;
+        const sets = this.words.get(candidate);
+        for (const rule of group.rules) {
+          if (sets === undefined && !rule.cross) continue;
+          if (rule.condition !== null && !rule.condition.test(candidate)) continue;
+          if (sets !== undefined && this.standsAlone(rule, scope) && this.setsWith(scope, sets, rule.flag) && report(candidate)) return;
+          if (this.prefixedSuffixes(rule, candidate, report, scope)) return;
+        }
       }
     }
   }
@@ -190,31 +272,36 @@ export class HunspellEngine implements Speller {
    * Suffixes on a word that lost a prefix. Both rules must allow the cross product; the root
    * then carries both flags, or the suffix's continuation allows the prefix.
    */
-  private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean): boolean {
-    if (!prefix.cross) return false;
-    const { suffixes, maxSuffix } = this.affix;
+  private prefixedSuffixes(prefix: AffixRule, candidate: string, report: (root: string) => boolean, scope: Scope): boolean {
+    if (!prefix.cross || this.compoundOnly(prefix, scope)) return false;
+    const { maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const rules = suffixes.get(candidate.slice(length - len));
-      if (!rules) continue;
+      const groups = this.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
+      if (!groups) continue;
       const base = candidate.slice(0, length - len);
-      for (const rule of rules) {
-        if (!rule.cross) continue;
-        const stem = base + rule.strip;
-        if (rule.condition !== null && !rule.condition.test(stem)) continue;
-        const licensed = rule.cont.includes(prefix.flag)
-          ? this.entryWith(stem, rule.flag)
-          : this.entryWith(stem, rule.flag, prefix.flag);
-        if (licensed && report(stem)) return true;
+      for (const group of groups) {
+        const stem = base + group.strip;
+        const sets = this.words.get(stem);
+        if (sets === undefined) continue;
+        for (const rule of group.rules) {
+          if (!rule.cross || this.compoundOnly(rule, scope)) continue;
+          if (rule.condition !== null && !rule.condition.test(stem)) continue;
+          const licensed = rule.cont.includes(prefix.flag)
+            ? this.setsWith(scope, sets, rule.flag)
+            : this.setsWith(scope, sets, rule.flag, prefix.flag);
+          if (licensed && report(stem)) return true;
+        }
       }
     }
     return false;
   }
 
+  /** A compound part: a root, or a form the dictionary keeps for compounds, as written or capitalised. */
   private rootAnyCase(part: string): boolean {
-    if (this.hasRoot(part)) return true;
+    if (this.hasRoot(part, 'compound')) return true;
     const capital = capitalise(part);
-    return capital !== part && this.hasRoot(capital);
+    return capital !== part && this.hasRoot(capital, 'compound');
   }
 
   /**

@@ -12,8 +12,9 @@ describe('suggest', () => {
 
   it('stops the edit candidates when the time budget is spent', () => {
     let clock = 0;
-    const now = () => (clock += 1000);
-    // The clock is read every 32 candidates: the insertions come too late.
+    const now = () => (clock += 5);
+    // Each candidate costs 5 ms: the 24 before the budget runs out reach the replacements,
+    // not the insertions.
     expect(ORDERED.suggest('abcd', { now, budgetMs: 120 })).toEqual(['abzz', 'bacd', 'acd', 'abxd']);
   });
 

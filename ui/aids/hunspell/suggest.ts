@@ -109,13 +109,9 @@ export function suggestWords(word: string, source: SuggestSource, options: Sugge
 
   const tryChars = uniqueChars((source.tryChars || DEFAULT_TRY).toLowerCase() + word.toLowerCase());
   const deadline = now() + budget;
-  let sinceClock = 0;
   for (const candidate of edits(chars, tryChars)) {
-    if (taken.length >= max) break;
-    if (++sinceClock >= 32) {
-      sinceClock = 0;
-      if (now() > deadline) break;
-    }
+    // One check can take a while in a compounding language, so the clock is read every time.
+    if (taken.length >= max || now() > deadline) break;
     consider(candidate);
   }
   return taken.slice(0, max);

@@ -1,0 +1,11 @@
+// Contributions of feature modules to the shell's registries. Imported by the lazily loaded
+// parts of the window (main window, dialogs), so features stay out of the first bundle.
+import { AssistantStatusPanel, SpellingSettings } from '../aids/spelling';
+import { drawerPanels } from './Drawer';
+import { writingSettings } from './settings/AppSettings';
+import { extraSettingsTabs } from './settings/ThesisSettingsDialog';
+
+extraSettingsTabs.scrittura = SpellingSettings;
+writingSettings.component = SpellingSettings;
+// The checker's status line stands in the assistant panel until the panel itself arrives.
+drawerPanels.assistant ??= AssistantStatusPanel;
