@@ -62,13 +62,22 @@ export async function launchBrowser(): Promise<Browser> {
   });
 }
 
+function blockedOutsideService(text: string): boolean {
+  const address = /(https?:\/\/[^\s'"]+)/.exec(text)?.[1];
+  if (!address || /^https?:\/\/(127\.0\.0\.1|localhost)[:/]/.test(address)) return false;
+  return /Content Security Policy|CSP violation: connect-src/.test(text);
+}
+
 /** Opens a fresh page and records console errors, page errors and policy violations. */
 export async function openPage(browser: Browser, url: string, locale = 'it-IT'): Promise<{ page: Page; problems: string[] }> {
   const context = await browser.newContext({ locale });
   const page = await context.newPage();
   const problems: string[] = [];
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    const text = message.text();
+    // Outside services (LanguageTool and the like) are out of reach in browser mode under the
+    // app's policy; inside the app they go through the host. Anything else is a problem.
+    if (message.type() === 'error' && !blockedOutsideService(text)) problems.push(`console: ${text}`);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   await page.addInitScript(() => {

@@ -64,6 +64,8 @@ describe('a thesis in the browser', () => {
     const { page } = await ui.open();
     await startThesis(page, 'Tesi aperta');
     const choosing = page.waitForEvent('filechooser');
+    // If the open thesis counts as changed, the program asks first: go ahead.
+    page.once('dialog', (dialog) => void dialog.accept());
     await page.keyboard.press('Control+o');
     await (await choosing).setFiles(bad);
     await page.getByRole('status').filter({ hasText: 'Impossibile aprire il file: Il file non è una tesi Velmar valida.' }).waitFor();

@@ -2,6 +2,7 @@
 import { flushActiveEditor, getActiveEditor } from '../editor/activeeditor';
 import { applyLink, insertBookmark, insertFootnote, removeLink } from '../editor/editing';
 import { focusNoteBox } from '../editor/PageNotes';
+import { flushSync } from 'react-dom';
 import { useProject } from '../model/projectStore';
 import { openExternal } from '../storage/fileops';
 import { editorCommands, setEditorActions } from './actions';
@@ -19,9 +20,14 @@ function footnote(): void {
   const editor = editable();
   if (!editor) return;
   const id = insertFootnote(editor);
-  // Store at once, so the note's text box exists under the page when it gets the focus.
-  flushActiveEditor();
-  if (id) setTimeout(() => focusNoteBox(document, id), noteFocusDelayMs);
+  // Store and render at once, so the note's text box exists and takes the very next key.
+  flushSync(() => flushActiveEditor());
+  if (!id) return;
+  focusNoteBox(document, id);
+  // The notes under the page may still be catching up with the store: try once more.
+  setTimeout(() => {
+    if (!document.activeElement?.closest?.('[data-note]')) focusNoteBox(document, id);
+  }, noteFocusDelayMs);
 }
 
 function notYet(): void {
