@@ -2,7 +2,7 @@
 // LanguageTool server and Premium account, personal dictionary) and "Dizionari personalizzati".
 
 import { useId } from 'react';
-import { t } from '../../shell/i18n';
+import { markText, t } from '../../shell/i18n';
 import { updateSettings, useSettings, type Settings } from '../../storage/settingsStore';
 import { removePersonalWord } from '../dictionaries/library';
 import { CustomDictionaries } from './CustomDictionaries';
@@ -12,19 +12,19 @@ import './spelling.css';
 const MODES: ReadonlyArray<{ value: Settings['spellcheck']; label: string; hint: string[] }> = [
   {
     value: 'languagetool',
-    label: 'LanguageTool (consigliato)',
+    label: markText('LanguageTool (consigliato)'),
     hint: [
-      'Gratuito, senza chiave: ortografia, grammatica, punteggiatura e stile in oltre 30 lingue, arabo compreso. Per cinese e giapponese i controlli sono pochi: lì conviene l’assistente con l’IA.',
-      'Per il controllo i paragrafi vengono inviati al servizio LanguageTool.',
+      markText('Gratuito, senza chiave: ortografia, grammatica, punteggiatura e stile in oltre 30 lingue, arabo compreso. Per cinese e giapponese i controlli sono pochi: lì conviene l’assistente con l’IA.'),
+      markText('Per il controllo i paragrafi vengono inviati al servizio LanguageTool.'),
     ],
   },
   {
     value: 'dictionaries',
-    label: 'Dizionari personalizzati',
-    hint: ['Solo ortografia, con i dizionari che carichi qui sotto (Hunspell, elenchi di parole). Funziona senza connessione e in qualsiasi lingua; niente viene inviato fuori dal computer.'],
+    label: markText('Dizionari personalizzati'),
+    hint: [markText('Solo ortografia, con i dizionari che carichi qui sotto (Hunspell, elenchi di parole). Funziona senza connessione e in qualsiasi lingua; niente viene inviato fuori dal computer.')],
   },
-  { value: 'native', label: 'Correttore del sistema', hint: ['Solo ortografia, con i dizionari installati sul computer. Funziona senza connessione.'] },
-  { value: 'off', label: 'Spento', hint: [] },
+  { value: 'native', label: markText('Correttore del sistema'), hint: [markText('Solo ortografia, con i dizionari installati sul computer. Funziona senza connessione.')] },
+  { value: 'off', label: markText('Spento'), hint: [] },
 ];
 
 export function SpellingSettings() {

@@ -1,17 +1,18 @@
 // The one-line state of the checker shown at the top of the assistant panel.
 
+import { markText } from '../../shell/i18n';
 import type { Settings } from '../../storage/settingsStore';
 import type { ProofMode } from './checker';
 
 export const STATUS_TEXTS = {
-  busy: 'Controllo in corso…',
-  unreachable: 'Correttore non raggiungibile: riprova più tardi.',
-  found: '{n} segnalazioni nel capitolo: clic sulle parole sottolineate',
-  clean: 'Nessun errore trovato',
-  noDictionary: 'Nessun dizionario personalizzato per {lang}: aggiungilo nelle impostazioni.',
-  unsupported: 'LanguageTool non supporta {lang}: puoi aggiungere un dizionario personalizzato nelle impostazioni.',
-  native: 'Correttore del sistema attivo',
-  off: 'Correttore spento',
+  busy: markText('Controllo in corso…'),
+  unreachable: markText('Correttore non raggiungibile: riprova più tardi.'),
+  found: markText('{n} segnalazioni nel capitolo: clic sulle parole sottolineate'),
+  clean: markText('Nessun errore trovato'),
+  noDictionary: markText('Nessun dizionario personalizzato per {lang}: aggiungilo nelle impostazioni.'),
+  unsupported: markText('LanguageTool non supporta {lang}: puoi aggiungere un dizionario personalizzato nelle impostazioni.'),
+  native: markText('Correttore del sistema attivo'),
+  off: markText('Correttore spento'),
 } as const;
 
 export interface StatusInput {
