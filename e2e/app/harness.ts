@@ -67,7 +67,7 @@ async function freePort(): Promise<number> {
   });
 }
 
-async function waitFor<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs: number): Promise<T> {
+export async function waitFor<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs: number): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let lastError: unknown;
   while (Date.now() < deadline) {
@@ -162,6 +162,11 @@ export class AppSession {
   /** The host's exit code once it has ended, else null. */
   exitCode(): number | null {
     return existsSync(this.exitPath) ? Number(readFileSync(this.exitPath, 'utf8').trim()) : null;
+  }
+
+  /** The host process's id (not the launcher's). */
+  pid(): number {
+    return Number(readFileSync(`${this.exitPath}.pid`, 'utf8').trim());
   }
 
   waitForExit(timeoutMs = 15_000): Promise<number> {
