@@ -123,7 +123,7 @@ describe('network, models, sign-in and printing in the app', () => {
   });
 
   it('proxies text requests with the method upper-cased, headers in order and every status as a result', async () => {
-    const answer = await app.invoke<Record<string, unknown>>('http_request', {
+    const answer = await app.invokeInPageOrder<Record<string, unknown>>('http_request', {
       method: 'post',
       url: `${http.base}/echo`,
       headers: [['X-Primo', 'uno'], ['X-Secondo', 'due'], ['X-Primo', 'tre']],
@@ -163,7 +163,7 @@ describe('network, models, sign-in and printing in the app', () => {
 
   it('proxies binary bodies both ways byte for byte', async () => {
     const sent = Buffer.from(everyByte).reverse();
-    const answer = await app.invoke<{ status: number; content_type: string; base64: string }>('http_binary', {
+    const answer = await app.invokeInPageOrder<{ status: number; content_type: string; base64: string }>('http_binary', {
       method: 'POST',
       url: `${http.base}/bytes`,
       headers: [['Content-Type', 'application/octet-stream']],
@@ -287,11 +287,14 @@ describe('network, models, sign-in and printing in the app', () => {
       expect(outcome, url).not.toContain(marker);
       expect(outcome.startsWith('200'), `${url}: ${outcome}`).toBe(false);
     }
-    const control = await app.executeAsync<string>(
+    // Controls: files below the folder, in a subfolder and with an encoded name, are served.
+    writeFileSync(join(models, 'sotto', 'dentro più.json'), '{"dentro":true}');
+    const controls = await app.executeAsync<string[]>(
       `const done = arguments[arguments.length - 1];
-       fetch('velmar-models://models/ok.json').then((r) => r.text()).then(done, (e) => done(String(e)));`,
+       Promise.all(['velmar-models://models/ok.json', 'velmar-models://models/sotto/dentro%20pi%C3%B9.json']
+         .map((url) => fetch(url).then((r) => r.text(), (e) => String(e)))).then(done);`,
     );
-    expect(control).toBe('{"ok":true}');
+    expect(controls).toEqual(['{"ok":true}', '{"dentro":true}']);
   });
 
   it('prints the page to a one-page A4 PDF with text and embedded fonts, leaving no temporary file', async () => {
