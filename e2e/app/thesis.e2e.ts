@@ -6,7 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { AppSession, makeFolders, runApp, waitFor } from './harness';
-import { click, css, dialogText, Keys, type, waitForNoText, waitForText } from './page';
+import { button, click, css, dialogText, Keys, type, waitForNoText, waitForText } from './page';
 
 const title = 'La mobilità dolce nelle città';
 const folders = makeFolders();
@@ -113,7 +113,8 @@ describe('a thesis in the app', () => {
     await typeInEditor(session, ' Ancora una.');
     await session.invoke('automation_close_window');
     await waitForText(session, 'Salvare le modifiche?');
-    await click(session, 'Non salvare', true);
+    // The app may end before WebDriver has answered the click.
+    await session.driver.click(await button(session, 'Non salvare', true)).catch(() => {});
     expect(await session.waitForExit()).toBe(0);
     await session.close();
     app = undefined;
@@ -148,7 +149,7 @@ describe('a thesis in the app', () => {
     await type(session, 'Password', password);
     await type(session, 'Ripeti la password', password);
     await type(session, 'Promemoria', 'la solita frase');
-    await session.driver.click(await css(session, '.velmar-check input[type="checkbox"]'));
+    await session.driver.click(await css(session, 'label.velmar-check'));
     await click(session, 'Proteggi la tesi', true);
     const shown = await waitForText(session, 'La tesi è ora protetta con la password.', 30_000);
     const code = /[A-Z0-9]{5}(?:-[A-Z0-9]{5}){5}-[A-Z0-9]{2}/.exec(shown)?.[0];
