@@ -181,8 +181,8 @@ describe('a thesis in the app', () => {
     await waitForNoText(session, 'Tesi protetta', 30_000);
     expect(await sideTitle(session)).toBe('Tesi consegnata dal sistema');
 
-    // Nothing unsaved: the window closes without a question.
-    await session.invoke('automation_close_window');
+    // Nothing unsaved: the window closes without a question, maybe before the call answers.
+    await session.invoke('automation_close_window').catch(() => {});
     expect(await session.waitForExit()).toBe(0);
   });
 });
