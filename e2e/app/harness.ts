@@ -67,7 +67,7 @@ async function freePort(): Promise<number> {
   });
 }
 
-async function waitFor<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs: number): Promise<T> {
+export async function waitFor<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs: number): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let lastError: unknown;
   while (Date.now() < deadline) {
@@ -134,6 +134,22 @@ export class AppSession {
     return answer.value as T;
   }
 
+  /**
+   * Like `invoke`, but the answer is serialised in the page, so key order is what the page
+   * sees (WebDriver's own transport may reorder object keys).
+   */
+  async invokeInPageOrder<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+    const answer = await this.driver.executeAsync<{ ok: boolean; text?: string; error?: string }>(
+      `const [cmd, args, done] = arguments;
+       window.velmarAutomation.invoke(cmd, args).then(
+         (value) => done({ ok: true, text: JSON.stringify(value) }),
+         (error) => done({ ok: false, error: error && error.message !== undefined ? error.message : String(error) }));`,
+      [cmd, args],
+    );
+    if (!answer.ok) throw new Error(answer.error);
+    return JSON.parse(answer.text ?? 'null') as T;
+  }
+
   /** Every host event the page has received, in order. */
   events(): Promise<HostEvent[]> {
     return this.driver.execute<HostEvent[]>('return window.velmarAutomation.events.slice()');
@@ -162,6 +178,11 @@ export class AppSession {
   /** The host's exit code once it has ended, else null. */
   exitCode(): number | null {
     return existsSync(this.exitPath) ? Number(readFileSync(this.exitPath, 'utf8').trim()) : null;
+  }
+
+  /** The host process's id (not the launcher's). */
+  pid(): number {
+    return Number(readFileSync(`${this.exitPath}.pid`, 'utf8').trim());
   }
 
   waitForExit(timeoutMs = 15_000): Promise<number> {

@@ -36,6 +36,29 @@ export class WebDriverSession {
     return this.command('POST', '/timeouts', timeouts);
   }
 
+  /** The first element matching a CSS selector (a W3C element reference). */
+  async findElement(css: string): Promise<string> {
+    const found = (await this.command('POST', '/element', { using: 'css selector', value: css })) as Record<string, string>;
+    return Object.values(found)[0];
+  }
+
+  async click(element: string): Promise<void> {
+    await this.command('POST', `/element/${element}/click`, {});
+  }
+
+  /** Types into an element as real key events. */
+  async sendKeys(element: string, text: string): Promise<void> {
+    await this.command('POST', `/element/${element}/value`, { text });
+  }
+
+  /** Presses a chord such as Ctrl+S: every key down in order, then up in reverse. */
+  async pressChord(...keys: string[]): Promise<void> {
+    const down = keys.map((value) => ({ type: 'keyDown', value }));
+    const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+    await this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+    await this.command('DELETE', '/actions');
+  }
+
   async delete(): Promise<void> {
     await request(this.base, 'DELETE', `/session/${this.id}`, undefined, 15_000).catch(() => {});
   }

@@ -2,6 +2,7 @@
 
 import { useEffect, useId, type ComponentProps, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import './modal.css';
 
 export interface ModalProps {
   title: string;
