@@ -2,7 +2,8 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { AppSession, runApp } from './harness';
+import { AppSession, runApp, waitFor } from './harness';
+import { click, css } from './page';
 
 describe('the app window and its bridge', () => {
   let app: AppSession;
@@ -170,13 +171,20 @@ describe('the close handshake', () => {
   it('keeps the window on a close request until the page confirms, then exits with 0', async () => {
     const app = await AppSession.start();
     try {
+      // Unsaved work, so the page answers the close request with its question instead of
+      // confirming the exit at once.
+      await click(app, 'Inizia a scrivere');
+      await app.driver.click(await css(app, '.ProseMirror'));
+      await app.driver.sendKeys(await css(app, '.ProseMirror'), 'Testo non salvato');
+      await waitFor('unsaved changes', async () => ((await app.driver.title()).startsWith('• ') ? true : undefined), 10_000);
+
       await app.invoke('automation_close_window');
       const events = await app.waitForEvents((list) => list.some((e) => e.event === 'velmar://close-requested'));
       await new Promise((r) => setTimeout(r, 300));
       expect((await app.events()).filter((e) => e.event === 'velmar://close-requested')).toHaveLength(1);
       expect(events[0].payload).toBeNull();
       expect(app.exitCode()).toBeNull();
-      expect(await app.driver.title()).toBe('Velmar');
+      expect((await app.driver.title()).endsWith('— Velmar')).toBe(true);
 
       await app.invoke('confirm_exit').catch(() => null);
       expect(await app.waitForExit()).toBe(0);

@@ -86,7 +86,7 @@ function rawGet(port: number, target: string): Promise<Buffer> {
       socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nUser-Agent: Mozilla/5.0\r\nAccept: text/html\r\n\r\n`);
     });
     const parts: Buffer[] = [];
-    socket.on('data', (part) => parts.push(part));
+    socket.on('data', (part) => parts.push(Buffer.from(part)));
     socket.on('end', () => resolveAnswer(Buffer.concat(parts)));
     socket.on('error', reject);
   });
