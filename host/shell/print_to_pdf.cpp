@@ -1,10 +1,29 @@
 #include "print_to_pdf.hpp"
 
+#include <cmath>
+
 #include <gtk/gtk.h>
 #include <optional>
 #include <webkit2/webkit2.h>
 
 namespace velmar::shell {
+
+// A standard paper when the size is one (within half a point), else a custom one. WebKitGTK
+// lays the page out on the default paper when given a custom size it cannot carry across
+// to its web process, and then scales that layout onto the real page.
+static GtkPaperSize* paper_size_for(double width_pt, double height_pt)
+{
+    GList* papers = gtk_paper_size_get_paper_sizes(FALSE);
+    GtkPaperSize* found = nullptr;
+    for (GList* item = papers; item; item = item->next) {
+        auto* paper = static_cast<GtkPaperSize*>(item->data);
+        if (!found && std::abs(gtk_paper_size_get_width(paper, GTK_UNIT_POINTS) - width_pt) <= 0.5
+            && std::abs(gtk_paper_size_get_height(paper, GTK_UNIT_POINTS) - height_pt) <= 0.5)
+            found = gtk_paper_size_copy(paper);
+    }
+    g_list_free_full(papers, reinterpret_cast<GDestroyNotify>(gtk_paper_size_free));
+    return found ? found : gtk_paper_size_new_custom("velmar-page", "Velmar", width_pt, height_pt, GTK_UNIT_POINTS);
+}
 
 namespace {
 
@@ -58,7 +77,7 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
 
     // The page is exactly the thesis paper, edge to edge; the page itself lays out its
     // margins.
-    GtkPaperSize* paper = gtk_paper_size_new_custom("velmar-page", "Velmar", width_pt, height_pt, GTK_UNIT_POINTS);
+    GtkPaperSize* paper = paper_size_for(width_pt, height_pt);
     GtkPageSetup* setup = gtk_page_setup_new();
     gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
     gtk_page_setup_set_paper_size(setup, paper);
@@ -68,6 +87,10 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
     gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
     gtk_print_settings_set_paper_size(settings, paper);
     gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    // WebKitGTK draws printed content 16/15 too large (a 700 pt box comes out 746 pt high
+    // and a page-sized page spills onto a second page); print at 15/16 so a point on the
+    // page is a point on paper. The print tests measure this.
+    gtk_print_settings_set_scale(settings, 100.0 * 15.0 / 16.0);
     gtk_paper_size_free(paper);
 
     // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.
