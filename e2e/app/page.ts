@@ -24,8 +24,11 @@ export function button(app: AppSession, text: string | RegExp, inDialog = false)
      const dialogs = document.querySelectorAll('[role="dialog"]');
      const scope = inDialog ? dialogs[dialogs.length - 1] : document;
      if (!scope) return null;
-     return [...scope.querySelectorAll('button')].find((b) => b.offsetParent !== null && !b.disabled
-       && (pattern.test(b.textContent.trim()) || pattern.test(b.getAttribute('aria-label') || ''))) || null;`,
+     const found = [...scope.querySelectorAll('button')].find((b) => b.offsetParent !== null && !b.disabled
+       && (pattern.test(b.textContent.trim()) || pattern.test(b.getAttribute('aria-label') || ''))) || null;
+     // The driver does not scroll inside a dialog's own scrolling body: bring it into view.
+     if (found) found.scrollIntoView({ block: 'center' });
+     return found;`,
     source,
     inDialog,
   );
