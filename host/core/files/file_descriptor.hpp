@@ -28,6 +28,9 @@ public:
     int get() const { return m_fd; }
     bool is_open() const { return m_fd >= 0; }
 
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(m_fd, -1); }
+
     // Closes the descriptor; answers close()'s errno, or 0.
     int close()
     {

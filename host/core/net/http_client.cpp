@@ -1,6 +1,6 @@
 #include "http_client.hpp"
 
-#include "file_descriptor.hpp"
+#include "../files/file_descriptor.hpp"
 
 #include <cerrno>
 #include <curl/curl.h>

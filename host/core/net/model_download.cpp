@@ -1,6 +1,6 @@
 #include "model_download.hpp"
 
-#include "file_descriptor.hpp"
+#include "../files/file_descriptor.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../result.hpp"
-#include "file_descriptor.hpp"
+#include "../files/file_descriptor.hpp"
 
 #include <cstdint>
 #include <filesystem>
