@@ -1,21 +1,12 @@
 #include "models_files.hpp"
 
+#include "../text/hex.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace velmar::net {
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 static Error refused()
 {
@@ -39,8 +30,8 @@ Result<std::vector<std::string>> models_path_segments(std::string_view encoded_p
             }
             if (i + 2 >= raw.size())
                 return refused();
-            int high = hex_digit(raw[i + 1]);
-            int low = hex_digit(raw[i + 2]);
+            int high = hex_digit_value(raw[i + 1]);
+            int low = hex_digit_value(raw[i + 2]);
             if (high < 0 || low < 0)
                 return refused();
             segment += static_cast<char>(high * 16 + low);

@@ -1,6 +1,7 @@
 #include "stored_ui.hpp"
 
 #include "app_config.hpp"
+#include "../text/hex.hpp"
 
 #include <algorithm>
 #include <brotli/decode.h>
@@ -8,17 +9,6 @@
 namespace velmar {
 
 char const* const content_security_policy = app_config::content_security_policy;
-
-static int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::string> stored_ui_key(std::string_view request_path)
 {
@@ -30,8 +20,8 @@ std::optional<std::string> stored_ui_key(std::string_view request_path)
         if (c == '%') {
             if (i + 2 >= request_path.size())
                 return std::nullopt;
-            int high = hex_value(request_path[i + 1]);
-            int low = hex_value(request_path[i + 2]);
+            int high = hex_digit_value(request_path[i + 1]);
+            int low = hex_digit_value(request_path[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             char byte = static_cast<char>(high * 16 + low);
