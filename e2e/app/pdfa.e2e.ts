@@ -35,9 +35,7 @@ it('saves the previewed thesis as a PDF/A-2b file with every font embedded', asy
   const info = execFileSync('pdfinfo', [target]).toString();
   expect(info).toMatch(/Title:\s+Città lente e mobilità dolce/);
   expect(info).toMatch(/Page size:\s+595(\.\d+)? x 842(\.\d+)? pts/);
-  // FIXME: On WebKitGTK the printed preview has more pages than the preview shows (each
-  // preview page spills onto a second sheet); only a lower bound is checked until that is mended.
-  expect(Number(/Pages:\s+(\d+)/.exec(info)?.[1])).toBeGreaterThanOrEqual(previewPages);
+  expect(Number(/Pages:\s+(\d+)/.exec(info)?.[1])).toBe(previewPages);
   const metadata = execFileSync('pdfinfo', ['-meta', target]).toString();
   expect(metadata).toContain('<pdfaid:part>2</pdfaid:part>');
   expect(metadata).toContain('<pdfaid:conformance>B</pdfaid:conformance>');

@@ -17,17 +17,29 @@ afterAll(async () => {
   app?.removeFolders();
 });
 
-/** Prints a black box of the given size in points on an A4 page; answers pages and the box's size in points. */
-async function printBox(widthPt: number, heightPt: number): Promise<{ pages: number; width: number; height: number }> {
-  await app.execute(
-    `document.body.innerHTML = '<div style="width:${widthPt}pt;height:${heightPt}pt;background:#000"></div>';
-     const style = document.createElement('style');
-     style.textContent = '@page { size: 595.28pt 841.89pt; margin: 0 } html, body { margin: 0; padding: 0 }';
-     document.head.appendChild(style);`,
-  );
-  const pdf = join(scratch, `box-${heightPt}.pdf`);
+/** Prints the page as it is on A4 and answers the PDF's path and page count. */
+async function printA4(name: string): Promise<{ pdf: string; pages: number }> {
+  const pdf = join(scratch, `${name}.pdf`);
   writeFileSync(pdf, Buffer.from(await app.invoke<string>('print_to_pdf', { widthPt: 595.28, heightPt: 841.89 }), 'base64'));
-  const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())?.[1]);
+  return { pdf, pages: Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())?.[1]) };
+}
+
+/** Shows the given sheets, each a paper-wide block as the typeset preview lays them out. */
+async function showSheets(sheets: string): Promise<void> {
+  await app.execute(
+    `document.body.innerHTML = arguments[0];
+     const style = document.createElement('style');
+     style.textContent = '@page { size: 595.28pt 841.89pt; margin: 0 } html, body { margin: 0; padding: 0; background: none }'
+       + ' .sheet { width: 210mm; break-after: page; overflow: hidden } .sheet:last-child { break-after: auto }';
+     document.head.appendChild(style);`,
+    sheets,
+  );
+}
+
+/** Prints a black box of the given size in points on a paper-wide A4 sheet; answers pages and the box's size in points. */
+async function printBox(widthPt: number, heightPt: number): Promise<{ pages: number; width: number; height: number }> {
+  await showSheets(`<div class="sheet"><div style="width:${widthPt}pt;height:${heightPt}pt;background:#000"></div></div>`);
+  const { pdf, pages } = await printA4(`box-${heightPt}`);
   // One pixel per point: count the black rows and columns of the first page.
   execFileSync('pdftoppm', ['-r', '72', '-gray', '-f', '1', '-l', '1', pdf, join(scratch, `box-${heightPt}`)]);
   const image = readFileSync(join(scratch, readdirSync(scratch).find((name) => name.startsWith(`box-${heightPt}`) && name.endsWith('.pgm'))!));
@@ -49,4 +61,14 @@ it.each([
   expect(printed.pages).toBe(1);
   expect(Math.abs(printed.width - widthPt)).toBeLessThanOrEqual(2);
   expect(Math.abs(printed.height - heightPt)).toBeLessThanOrEqual(2);
+});
+
+it('sheets as tall as the paper, less two pixels, print one per page', async () => {
+  const sheets = [1, 2, 3, 4, 5].map((n) => `<div class="sheet" style="height: calc(297mm - 2px)">Foglio ${n}</div>`).join('');
+  await showSheets(sheets);
+  const { pdf, pages } = await printA4('sheets');
+  expect(pages).toBe(5);
+  for (let n = 1; n <= 5; n++) {
+    expect(execFileSync('pdftotext', ['-f', String(n), '-l', String(n), pdf, '-']).toString().trim()).toBe(`Foglio ${n}`);
+  }
 });

@@ -87,10 +87,11 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
     gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
     gtk_print_settings_set_paper_size(settings, paper);
     gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
-    // WebKitGTK draws printed content 16/15 too large (a 700 pt box comes out 746 pt high
-    // and a page-sized page spills onto a second page); print at 15/16 so a point on the
-    // page is a point on paper. The print tests measure this.
-    gtk_print_settings_set_scale(settings, 100.0 * 15.0 / 16.0);
+    // WebKit lays a printed document out at least 1.25 CSS px per point of paper width and
+    // fits the document's width to the paper: a document exactly as wide as the paper prints
+    // at its true size. A sheet then holds floor(width × paper ratio) CSS px, so a page as
+    // tall as the paper must leave a pixel or two to stay on one sheet. The print tests
+    // measure both.
     gtk_paper_size_free(paper);
 
     // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.

@@ -10,14 +10,19 @@ import { exportPalette, paperFormat } from './paper';
 
 export const printStylesheetName = 'velmar-print.css';
 
-/** The base style: depends on the font, body size, line spacing and direction. */
+/**
+ * The base style: depends on the font, body size, line spacing and direction. Common
+ * ligatures stay off: WebKitGTK's printer writes a ligature glyph with no text behind it,
+ * and a thesis PDF whose "fi" cannot be searched or extracted fails the repositories and
+ * plagiarism checkers that read it.
+ */
 export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> & { docLang?: string }): string {
   const font = thesisFont(meta.font);
   const size = Number(meta.fontSize) > 0 ? Number(meta.fontSize) : 12;
   const lineHeight = Number(meta.lineHeight) > 0 ? Number(meta.lineHeight) : 1.5;
   const rtl = isRtl(meta.docLang);
   return `
-.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; hyphens: auto; -webkit-hyphens: auto;${rtl ? ' direction: rtl;' : ''} }
+.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; hyphens: auto; -webkit-hyphens: auto; font-variant-ligatures: no-common-ligatures;${rtl ? ' direction: rtl;' : ''} }
 .gx-doc p { margin: 0 0 0.6em; text-align: justify; orphans: 2; widows: 2; }
 .gx-doc blockquote { margin: 1em 2em; font-size: 0.92em; line-height: 1.35; }
 .gx-doc ul, .gx-doc ol { margin: 0 0 0.8em; padding-inline-start: 1.6em; }

@@ -3,7 +3,7 @@
 // page numbers, read back with poppler; the printed file converted to PDF/A for qpdf.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,11 +14,11 @@ import { buildDocumentHtml } from '../html';
 import { printStylesheet } from '../styles';
 import { convertToPdfA } from '../pdfa';
 import { garamondFaces, launchChromium, renderInChromium } from '../testing/chromium';
+import { embeddedFont, findPage, fontLines, pageSize, pageText, run, topLineWords } from '../testing/pdfpages';
 import { prose, sampleThesis } from '../testing/sample';
 import type { Thesis } from '../../model/types';
 
 const dir = mkdtempSync(join(tmpdir(), 'velmar-pages-'));
-const run = (cmd: string, args: string[]) => execFileSync(cmd, args, { encoding: 'utf8' });
 let browser: Browser;
 let faces: string;
 
@@ -43,14 +43,6 @@ async function printThesis(thesis: Thesis, name: string, options: { hideFinished
   return { path, pages: rendered.pages, counts: rendered.counts, bytes: new Uint8Array(pdf) };
 }
 
-const pageText = (path: string, page: number) => run('pdftotext', ['-layout', '-f', String(page), '-l', String(page), path, '-']);
-
-/** The first page whose text contains `needle` (1-based), or 0. */
-function findPage(path: string, pages: number, needle: string, from = 1): number {
-  for (let i = from; i <= pages; i++) if (pageText(path, i).includes(needle)) return i;
-  return 0;
-}
-
 describe('pages printed from the preview', () => {
   it.each([
     ['A4', '595.28 x 841.89'],
@@ -60,11 +52,10 @@ describe('pages printed from the preview', () => {
   ])('prints %s pages at the paper size', async (paper, size) => {
     const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { paper } });
     const { path } = await printThesis(thesis, `paper-${paper}`);
-    const info = run('pdfinfo', [path]);
     const [w, h] = size.split(' x ').map(Number);
-    const match = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info)!;
-    expect(Math.abs(Number(match[1]) - w)).toBeLessThan(1);
-    expect(Math.abs(Number(match[2]) - h)).toBeLessThan(1);
+    const [printedW, printedH] = pageSize(path);
+    expect(Math.abs(printedW - w)).toBeLessThan(1);
+    expect(Math.abs(printedH - h)).toBeLessThan(1);
   }, 60_000);
 
   describe('a sample thesis in EB Garamond', () => {
@@ -76,9 +67,9 @@ describe('pages printed from the preview', () => {
     }, 60_000);
 
     it('embeds every font', () => {
-      const lines = run('pdffonts', [printed.path]).trim().split('\n').slice(2);
+      const lines = fontLines(printed.path);
       expect(lines.length).toBeGreaterThan(0);
-      for (const line of lines) expect(line, line).toMatch(/\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/);
+      for (const line of lines) expect(line, line).toMatch(embeddedFont);
       // Chromium writes variable fonts as embedded Type 3 fonts; WebKitGTK's printer as TrueType.
     });
 
@@ -105,7 +96,7 @@ describe('pages printed from the preview', () => {
     });
 
     it('keeps the title page and contents free of running heads and hides them on chapter starts', () => {
-            const tocPage = findPage(printed.path, printed.pages, 'Indice');
+      const tocPage = findPage(printed.path, printed.pages, 'Indice');
       const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
       const firstLines = [1, tocPage, chapter1].map((page) => pageText(printed.path, page).trim().split('\n')[0].replace(/\s+/g, ''));
       expect(firstLines).toEqual(['UniversitàdiBologna', 'Indice', 'CAPITOLO1']);
@@ -114,17 +105,11 @@ describe('pages printed from the preview', () => {
     });
 
     it('swaps the header slots on left-hand pages of a mirrored layout', () => {
-      const words = (page: number) => {
-        const xml = run('pdftotext', ['-bbox', '-f', String(page), '-l', String(page), printed.path, '-']);
-        const all = [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]), text: m[3] }));
-        const top = Math.min(...all.map((w) => w.y));
-        return all.filter((w) => w.y - top < 3);
-      };
       // A page of chapter 1 after its first: the running head shows the title and the chapter.
       const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
       let checked = 0;
       for (let page = chapter1 + 1; page <= printed.pages && checked < 2; page++) {
-        const head = words(page);
+        const head = topLineWords(printed.path, page);
         const title = head.find((w) => w.text === 'lenta');
         const chapter = head.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
         if (!title || !chapter) continue;
@@ -147,7 +132,7 @@ describe('pages printed from the preview', () => {
       const check = spawnSync('qpdf', ['--check', path], { encoding: 'utf8' });
       expect(check.status, check.stdout + check.stderr).toBe(0);
       expect(run('pdfinfo', [path])).toMatch(new RegExp(`Pages:\\s+${printed.pages}`));
-      expect(run('pdffonts', [path]).split('\n').slice(2).filter(Boolean).every((line) => /\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/.test(line))).toBe(true);
+      expect(fontLines(path).every((line) => embeddedFont.test(line))).toBe(true);
     });
   });
 

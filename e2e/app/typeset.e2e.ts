@@ -1,0 +1,119 @@
+// The typeset thesis as the real app prints it: a sample thesis opened from its file,
+// paginated in the preview on WebKitGTK and saved as PDF/A through the host's printing,
+// then read back with poppler and qpdf.
+import { spawnSync } from 'node:child_process';
+import { existsSync, rmSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { embeddedFont, findPage, fontLines, pageCount, pageSize, pageText, run, squeezed, topLineWords } from '../../ui/export/testing/pdfpages';
+import { prose, sampleThesis } from '../../ui/export/testing/sample';
+import type { Thesis } from '../../ui/model/types';
+import { serializeThesis } from '../../ui/storage/fileformat';
+import { AppSession, makeFolders, waitFor } from './harness';
+import { click, waitForText } from './page';
+
+const scratchRoots: string[] = [];
+afterAll(() => {
+  if (!process.env.VELMAR_KEEP_E2E) for (const root of scratchRoots) rmSync(root, { recursive: true, force: true });
+});
+
+/** Opens the thesis in a fresh app, previews it and saves the PDF/A; answers the file and the preview's page count. */
+async function printInApp(thesis: Thesis, name: string): Promise<{ path: string; previewPages: number }> {
+  const folders = makeFolders();
+  scratchRoots.push(resolve(folders.work, '..'));
+  const file = join(folders.work, `${name}.velmar`);
+  writeFileSync(file, serializeThesis(thesis));
+  const app = await AppSession.start({ folders, args: [file] });
+  try {
+    await waitForText(app, thesis.meta.title, 30_000);
+    await app.execute(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true }));`);
+    await click(app, 'Anteprima e stampa', true);
+    const status = await waitForText(app, /\d+ pagine/, 120_000);
+    const path = join(folders.work, `${name}.pdf`);
+    await app.invoke('test_dialog_answer', { answer: path });
+    await click(app, 'Salva PDF/A');
+    await waitFor('the PDF/A file', async () => (existsSync(path) ? true : undefined), 120_000);
+    await waitForText(app, 'PDF/A salvato', 30_000);
+    return { path, previewPages: Number(/(\d+) pagine/.exec(status)?.[1]) };
+  } finally {
+    await app.close();
+  }
+}
+
+describe('the thesis printed by the real app', () => {
+  it.each([
+    ['A4', 595.28, 841.89],
+    ['B5', 498.9, 708.66],
+    ['A5', 419.53, 595.28],
+    ['Letter', 612, 792],
+  ] as const)('prints %s pages at the paper size, one sheet per previewed page', async (paper, width, height) => {
+    const printed = await printInApp(sampleThesis({ layout: { paper } }), `carta-${paper}`);
+    const [printedW, printedH] = pageSize(printed.path);
+    // WebKitGTK writes the page box in whole points.
+    expect(Math.abs(printedW - width)).toBeLessThanOrEqual(0.5);
+    expect(Math.abs(printedH - height)).toBeLessThanOrEqual(0.5);
+    expect(pageCount(printed.path)).toBe(printed.previewPages);
+  }, 240_000);
+
+  describe('a mirrored sample thesis in EB Garamond', () => {
+    let printed: { path: string; previewPages: number };
+    beforeAll(async () => {
+      const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { mirrored: true } });
+      thesis.chapters[2].content.content.push(...prose(14));
+      printed = await printInApp(thesis, 'specchio');
+    }, 240_000);
+
+    it('is a clean PDF/A-2b file with every font embedded', () => {
+      const check = spawnSync('qpdf', ['--check', printed.path], { encoding: 'utf8' });
+      expect(check.status, check.stdout + check.stderr).toBe(0);
+      const metadata = run('pdfinfo', ['-meta', printed.path]);
+      expect(metadata).toContain('<pdfaid:part>2</pdfaid:part>');
+      expect(metadata).toContain('<pdfaid:conformance>B</pdfaid:conformance>');
+      const fonts = fontLines(printed.path);
+      expect(fonts.length).toBeGreaterThan(0);
+      for (const line of fonts) expect(line, line).toMatch(embeddedFont);
+    });
+
+    it('numbers the contents with the pages where chapters and sections begin', () => {
+      const pages = pageCount(printed.path);
+      const toc = pageText(printed.path, findPage(printed.path, pages, 'Indice'));
+      const chapter1 = findPage(printed.path, pages, 'CAPITOLO 1', 4);
+      const chapter2 = findPage(printed.path, pages, 'CAPITOLO 2', chapter1 + 1);
+      const section = findPage(printed.path, pages, 'Un sottoparagrafo', chapter1);
+      expect(chapter1).toBeGreaterThan(0);
+      expect(toc).toMatch(new RegExp(`Stato dell’arte\\s+${chapter1}\\s*\\n`));
+      expect(toc).toMatch(new RegExp(`Risultati\\s+${chapter2}\\s*\\n`));
+      expect(toc).toMatch(new RegExp(`Un sottoparagrafo\\s+${section}\\s*\\n`));
+      expect(pageText(printed.path, chapter1).replace(/\s+/g, ' ')).toContain(`§ 1.1.1, p. ${section}`);
+    });
+
+    it('puts footnotes at the foot of their page and marks the broken reference', () => {
+      const chapter1 = findPage(printed.path, pageCount(printed.path), 'CAPITOLO 1', 4);
+      const text = pageText(printed.path, chapter1);
+      expect(text.indexOf('Nota sulla mappa.')).toBeGreaterThan(text.indexOf('Il sito'));
+      expect(text).toContain('[rimando non valido]');
+    });
+
+    it('keeps every letter of the text, ligatures included', () => {
+      const chapter1 = findPage(printed.path, pageCount(printed.path), 'CAPITOLO 1', 4);
+      expect(pageText(printed.path, chapter1)).toContain('Definizioni');
+    });
+
+    it('hides the running head on chapter starts and swaps its slots on left-hand pages', () => {
+      const pages = pageCount(printed.path);
+      const chapter1 = findPage(printed.path, pages, 'CAPITOLO 1', 4);
+      expect(squeezed(pageText(printed.path, chapter1).trim().split('\n')[0])).toBe('CAPITOLO1');
+      let checked = 0;
+      for (let page = chapter1 + 1; page <= pages && checked < 2; page++) {
+        const head = topLineWords(printed.path, page);
+        const title = head.find((w) => w.text === 'lenta');
+        const chapter = head.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
+        if (!title || !chapter) continue;
+        if (page % 2 === 0) expect(title.x, `page ${page}`).toBeGreaterThan(chapter.x);
+        else expect(title.x, `page ${page}`).toBeLessThan(chapter.x);
+        checked++;
+      }
+      expect(checked).toBe(2);
+    });
+  });
+});
