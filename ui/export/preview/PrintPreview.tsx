@@ -49,9 +49,13 @@ function usePrintingPage(fileTitle: string) {
     const oldDir = root.getAttribute('dir');
     const oldTitle = document.title;
     body.classList.add('is-printing');
+    root.classList.add('is-printing');
     root.setAttribute('dir', 'ltr');
     return () => {
-      if (!hadClass) body.classList.remove('is-printing');
+      if (!hadClass) {
+        body.classList.remove('is-printing');
+        root.classList.remove('is-printing');
+      }
       if (oldDir === null) root.removeAttribute('dir');
       else root.setAttribute('dir', oldDir);
       document.title = oldTitle;
@@ -63,7 +67,10 @@ function usePrintingPage(fileTitle: string) {
 }
 
 export function PrintPreview(props: PrintPreviewProps) {
-  const { thesis, languages, selection, onClose, onMeasured, notify, bibliography, viewHooks } = props;
+  const { languages, selection, onClose, onMeasured, notify, bibliography, viewHooks } = props;
+  // The thesis as it was when the preview opened: later store changes (the active-time
+  // sampler, the measured pages written back) must not start the pagination over.
+  const [thesis] = useState(props.thesis);
   const [lang, setLang] = useState(languages[0] ?? thesis.meta.languages?.primary ?? 'it');
   const [render, setRender] = useState<RenderState>({ kind: 'rendering' });
   const [pdfa, setPdfa] = useState<PdfAState>('idle');
@@ -77,9 +84,10 @@ export function PrintPreview(props: PrintPreviewProps) {
     if (!host) return;
     let cancelled = false;
     let pagination: Pagination | null = null;
+    const abort = new AbortController();
     setRender({ kind: 'rendering' });
     setPdfa('idle');
-    paginateImpl({ html: doc.html, css: doc.css, lang: doc.lang, host })
+    paginateImpl({ html: doc.html, css: doc.css, lang: doc.lang, host, signal: abort.signal })
       .then((result) => {
         pagination = result;
         if (cancelled) {
@@ -96,6 +104,7 @@ export function PrintPreview(props: PrintPreviewProps) {
       });
     return () => {
       cancelled = true;
+      abort.abort();
       pagination?.teardown();
       host.replaceChildren();
     };
@@ -211,7 +220,7 @@ export function PrintPreview(props: PrintPreviewProps) {
         </div>
       )}
       <div className="gx-preview-scroll">
-        <div className="gx-preview-host" ref={hostRef} />
+        <div className={render.kind === 'rendering' ? 'gx-preview-host is-paginating' : 'gx-preview-host'} ref={hostRef} />
       </div>
     </div>,
     document.body,

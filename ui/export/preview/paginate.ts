@@ -20,6 +20,8 @@ export interface PaginateRequest {
   onPage?(count: number): void;
   /** Hide finished pages from layout while paginating (default true). */
   hideFinished?: boolean;
+  /** Stops the layout before its next page; the promise then rejects with the abort reason. */
+  signal?: AbortSignal;
 }
 
 export interface Pagination {
@@ -41,6 +43,9 @@ export async function paginate(request: PaginateRequest): Promise<Pagination> {
   const hidden: HTMLElement[] = [];
   let count = 0;
   const hide = request.hideFinished !== false;
+  // Paged.js has no way to abort: its own stop() resumes. A hook that throws before a page
+  // is laid out ends the layout loop with that error.
+  previewer.chunker.hooks.beforePageLayout.register(() => request.signal?.throwIfAborted());
   previewer.chunker.hooks.afterPageLayout.register((pageElement: HTMLElement) => {
     count++;
     if (hide) {
@@ -65,7 +70,9 @@ export async function paginate(request: PaginateRequest): Promise<Pagination> {
     request.host.replaceChildren();
   };
   try {
+    request.signal?.throwIfAborted();
     const flow = await previewer.preview(template.content, [{ [printStylesheetName]: request.css }], request.host);
+    request.signal?.throwIfAborted();
     for (const page of hidden) page.style.removeProperty('display');
     const pageElements = () => Array.from(request.host.querySelectorAll<HTMLElement>('.pagedjs_page'));
     return { pages: flow.total ?? pageElements().length, pageElements, teardown };

@@ -13,7 +13,7 @@ import { buildExportView } from '../exportview';
 import { buildDocumentHtml } from '../html';
 import { printStylesheet } from '../styles';
 import { convertToPdfA } from '../pdfa';
-import { garamondFaces, launchChromium, renderInChromium } from '../testing/chromium';
+import { garamondFaces, launchChromium, pagedBundle, renderInChromium } from '../testing/chromium';
 import { embeddedFont, findPage, fontLines, pageSize, pageText, run, topLineWords } from '../testing/pdfpages';
 import { prose, sampleThesis } from '../testing/sample';
 import type { Thesis } from '../../model/types';
@@ -145,3 +145,33 @@ describe('pages printed from the preview', () => {
     for (let page = 1; page <= fast.pages; page++) expect(pageText(fast.path, page)).toBe(pageText(plain.path, page));
   }, 90_000);
 });
+
+it('stops laying out pages once its pagination is aborted, and leaves the host empty', async () => {
+  const thesis = sampleThesis();
+  thesis.chapters[2].content.content.push(...prose(120));
+  const view = buildExportView(thesis, null, 'print');
+  const html = buildDocumentHtml(buildExportContext(view, 'print'));
+  const page = await browser.newPage();
+  try {
+    await page.setContent('<!doctype html><html><head><meta charset="utf-8"></head><body><div id="host"></div></body></html>');
+    await page.addScriptTag({ content: await pagedBundle() });
+    const outcome = await page.evaluate(
+      async ({ html, css, lang }) => {
+        const host = document.getElementById('host')!;
+        const controller = new AbortController();
+        let laidOut = 0;
+        const error = await window.velmarPaged
+          .paginate({ html, css, lang, host, signal: controller.signal, onPage: (n) => ((laidOut = n), n === 3 && controller.abort()) })
+          .then(() => null, (e: Error) => e.name);
+        // Give a pagination that ignored the abort time to go on.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        return { error, laidOut, children: host.childElementCount };
+      },
+      { html, css: printStylesheet(view), lang: view.meta.docLang },
+    );
+    expect(outcome).toEqual({ error: 'AbortError', laidOut: expect.any(Number), children: 0 });
+    expect(outcome.laidOut).toBeLessThanOrEqual(4);
+  } finally {
+    await page.close();
+  }
+}, 60_000);

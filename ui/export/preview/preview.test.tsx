@@ -103,6 +103,24 @@ describe('print preview', () => {
     await waitFor(() => expect(secondary.onMeasured).toHaveBeenCalledTimes(1));
   });
 
+  it('paginates the thesis as it was when opened, once, and stops a pagination it leaves', async () => {
+    const requests: PaginateRequest[] = [];
+    const fake = fakePaginate([['chIntro001']]);
+    const paginateImpl = vi.fn(async (request: PaginateRequest) => {
+      requests.push(request);
+      return fake(request);
+    });
+    const { thesis, onMeasured, view } = preview({ paginateImpl });
+    await screen.findByText(/1 pagine/);
+    // The measured pages written back (and the active-time sampler) give the store a new thesis.
+    view.rerender(<PrintPreview thesis={{ ...thesis, stats: { ...thesis.stats } }} title="Stampa" languages={['it']} paginateImpl={paginateImpl} onClose={() => {}} onMeasured={onMeasured} />);
+    await act(async () => {});
+    expect(paginateImpl).toHaveBeenCalledTimes(1);
+    expect(requests[0].signal?.aborted).toBe(false);
+    view.unmount();
+    expect(requests[0].signal?.aborted).toBe(true);
+  });
+
   it('shows the error state when pagination fails', async () => {
     const { onMeasured } = preview({ paginateImpl: fakePaginate([], true) });
     await screen.findByText('Impaginazione non riuscita');
