@@ -32,11 +32,24 @@ export interface Pagination {
   teardown(): void;
 }
 
+/** Runs `callback` in a new task, as soon as the event loop gets to it. */
+function nextTask(callback: () => void): void {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    callback();
+  };
+  channel.port2.postMessage(null);
+}
+
 /** How many laid-out pages stay displayed behind the page being filled. */
 const keepDisplayed = 2;
 
 export async function paginate(request: PaginateRequest): Promise<Pagination> {
   const previewer = new Previewer();
+  // Paged.js lays out one page per animation frame; a message task yields to input just as
+  // well without waiting for the next frame (pagination a third faster in WebKitGTK).
+  previewer.chunker.q.tick = nextTask;
   const template = document.createElement('template');
   // The HTML comes from the document builder, which escapes every text and attribute.
   template.innerHTML = wrapDocument(request.html, request.lang);
