@@ -13,9 +13,10 @@ import { buildExportView } from '../exportview';
 import { buildDocumentHtml } from '../html';
 import { printStylesheet } from '../styles';
 import { convertToPdfA } from '../pdfa';
+import { documentLabels } from '../labels';
 import { garamondFaces, launchChromium, pagedBundle, renderInChromium } from '../testing/chromium';
 import { embeddedFont, findPage, fontLines, pageSize, pageText, run, topLineWords } from '../testing/pdfpages';
-import { prose, sampleThesis } from '../testing/sample';
+import { prose, sampleThesis, txt } from '../testing/sample';
 import type { Thesis } from '../../model/types';
 
 const dir = mkdtempSync(join(tmpdir(), 'velmar-pages-'));
@@ -175,3 +176,41 @@ it('stops laying out pages once its pagination is aborted, and leaves the host e
     await page.close();
   }
 }, 60_000);
+
+describe('pagination of damaged and unusual theses', () => {
+  it('paginates a right-to-left thesis with an empty chapter, a deleted source, a missing image and a broken reference', async () => {
+    const thesis = sampleThesis({ meta: { title: 'المدينة البطيئة', languages: { primary: 'ar', secondary: [] } } });
+    thesis.chapters.push({ ...thesis.chapters[2], id: 'chEmpty001', title: 'Capitolo vuoto', content: { type: 'doc', content: [] } });
+    thesis.chapters[2].content.content.push({
+      type: 'paragraph',
+      content: [txt('Secondo una fonte cancellata'), { type: 'cite', attrs: { id: 'citeGone01', sourceId: 'srcGone001', page: '12' } }, txt(' il tema resta aperto.')],
+    });
+    const { path, pages, counts } = await printThesis(thesis, 'damaged');
+    expect(pages).toBeGreaterThan(3);
+    expect(counts.chEmpty001).toBeGreaterThanOrEqual(1);
+    expect(findPage(path, pages, 'Capitolo vuoto')).toBeGreaterThan(0);
+    expect(findPage(path, pages, 'il tema resta aperto')).toBeGreaterThan(0);
+    expect(findPage(path, pages, documentLabels('ar').brokenRef)).toBeGreaterThan(0);
+  }, 60_000);
+
+  it('paginates a 2,000-page thesis', async () => {
+    const thesis = sampleThesis();
+    thesis.chapters = Array.from({ length: 40 }, (_, i) => ({
+      ...thesis.chapters[2],
+      id: `chLong${String(i).padStart(4, '0')}`,
+      title: `Capitolo lungo ${i + 1}`,
+      content: { type: 'doc', content: prose(350, `Capitolo ${i + 1}`) },
+    }));
+    const view = buildExportView(thesis, null, 'print');
+    const rendered = await renderInChromium(browser, buildDocumentHtml(buildExportContext(view, 'print')), printStylesheet(view), view.meta.docLang);
+    // The last paragraph is laid out, on one of the last pages (the back matter follows it).
+    const lastParagraphPage = await rendered.page.evaluate(() => {
+      const pages = [...document.querySelectorAll('.pagedjs_page')];
+      return pages.length - pages.findIndex((page) => page.textContent?.includes('Capitolo 40, paragrafo 350:'));
+    });
+    await rendered.page.close();
+    expect(rendered.pages).toBeGreaterThanOrEqual(2000);
+    expect(Object.keys(rendered.counts)).toHaveLength(40);
+    expect(lastParagraphPage).toBeLessThanOrEqual(5);
+  }, 600_000);
+});
