@@ -122,13 +122,11 @@ it('the real app paginates, prints and saves PDF/A', async () => {
     );
     await app.execute(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true }));`);
     await click(app, 'Anteprima e stampa', true);
-    const timing = await waitFor(
-      'the page count',
-      async () => {
-        const value = await app.execute<{ start?: number; end?: number; pages?: number }>('return window.__typeset');
-        return value.end ? value : undefined;
-      },
-      600_000,
+    // One waiting call: polling the page through the driver during the layout slows it down.
+    await app.driver.setTimeouts({ script: 600_000 });
+    const timing = await app.executeAsync<{ start?: number; end?: number; pages?: number }>(
+      `const done = arguments[arguments.length - 1];
+       const wait = setInterval(() => { if (window.__typeset.end) { clearInterval(wait); done(window.__typeset); } }, 50);`,
     );
     const webProcess = processes(/WebKitWebProcess/, `XDG_DATA_HOME=${folders.dataHome}`);
     const peak = Math.max(...webProcess.map(peakMb).filter(Number.isFinite));

@@ -17,8 +17,16 @@ afterAll(() => {
   if (!process.env.VELMAR_KEEP_E2E) for (const root of scratchRoots) rmSync(root, { recursive: true, force: true });
 });
 
-/** Opens the thesis in a fresh app, previews it and saves the PDF/A; answers the file and the preview's page count. */
-async function printInApp(thesis: Thesis, name: string): Promise<{ path: string; previewPages: number }> {
+interface Printed {
+  /** The PDF/A file. */
+  path: string;
+  /** The PDF printed through the print dialog. */
+  printedPath: string;
+  previewPages: number;
+}
+
+/** Opens the thesis in a fresh app, previews it, prints it and saves the PDF/A; answers the files and the preview's page count. */
+async function printInApp(thesis: Thesis, name: string): Promise<Printed> {
   const folders = makeFolders();
   scratchRoots.push(resolve(folders.work, '..'));
   const file = join(folders.work, `${name}.velmar`);
@@ -29,12 +37,17 @@ async function printInApp(thesis: Thesis, name: string): Promise<{ path: string;
     await app.execute(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true }));`);
     await click(app, 'Anteprima e stampa', true);
     const status = await waitForText(app, /\d+ pagine/, 120_000);
+    // "Stampa / Salva PDF": the print dialog, answered with a file by the test queue.
+    const printedPath = join(folders.work, `${name}-stampa.pdf`);
+    await app.invoke('test_dialog_answer', { answer: printedPath });
+    await click(app, 'Stampa / Salva PDF');
+    await waitFor('the printed file', async () => (existsSync(printedPath) && pageCount(printedPath) > 0 ? true : undefined), 120_000);
     const path = join(folders.work, `${name}.pdf`);
     await app.invoke('test_dialog_answer', { answer: path });
     await click(app, 'Salva PDF/A');
     await waitFor('the PDF/A file', async () => (existsSync(path) ? true : undefined), 120_000);
     await waitForText(app, 'PDF/A salvato', 30_000);
-    return { path, previewPages: Number(/(\d+) pagine/.exec(status)?.[1]) };
+    return { path, printedPath, previewPages: Number(/(\d+) pagine/.exec(status)?.[1]) };
   } finally {
     await app.close();
   }
@@ -46,17 +59,20 @@ describe('the thesis printed by the real app', () => {
     ['B5', 498.9, 708.66],
     ['A5', 419.53, 595.28],
     ['Letter', 612, 792],
-  ] as const)('prints %s pages at the paper size, one sheet per previewed page', async (paper, width, height) => {
+  ] as const)('prints %s pages at the paper size, one sheet per previewed page, as PDF/A and through the print dialog', async (paper, width, height) => {
     const printed = await printInApp(sampleThesis({ layout: { paper } }), `carta-${paper}`);
-    const [printedW, printedH] = pageSize(printed.path);
-    // WebKitGTK writes the page box in whole points.
-    expect(Math.abs(printedW - width)).toBeLessThanOrEqual(0.5);
-    expect(Math.abs(printedH - height)).toBeLessThanOrEqual(0.5);
-    expect(pageCount(printed.path)).toBe(printed.previewPages);
+    for (const file of [printed.path, printed.printedPath]) {
+      const [printedW, printedH] = pageSize(file);
+      // WebKitGTK writes the page box in whole points.
+      expect(Math.abs(printedW - width), file).toBeLessThanOrEqual(0.5);
+      expect(Math.abs(printedH - height), file).toBeLessThanOrEqual(0.5);
+      expect(pageCount(file), file).toBe(printed.previewPages);
+    }
+    expect(pageText(printed.printedPath, 1)).toEqual(pageText(printed.path, 1));
   }, 240_000);
 
   describe('a mirrored sample thesis in EB Garamond', () => {
-    let printed: { path: string; previewPages: number };
+    let printed: Printed;
     beforeAll(async () => {
       const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { mirrored: true } });
       thesis.chapters[2].content.content.push(...prose(14));

@@ -61,6 +61,13 @@ private:
     bool m_loop_running { false };
 };
 
+// Test-only: with --test-dialogs, takes the next queued answer for a native dialog (null
+// when none is queued) and answers true; otherwise answers false.
+bool take_queued_answer(AppShell const& shell, Json& answer);
+
+// "print_dialog": the print dialog for the page, on the given paper edge to edge.
+Result<void> register_page_print(CommandRegistry& registry, AppShell& shell);
+
 // Registers the shell services that need the window: native dialogs, the opener, and
 // in automation mode the test helpers.
 Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell);

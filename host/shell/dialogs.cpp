@@ -13,6 +13,8 @@ namespace {
 // native window. Off unless the app was started with --test-dialogs.
 std::deque<Json> queued_answers;
 
+}
+
 bool take_queued_answer(AppShell const& shell, Json& answer)
 {
     if (!shell.options().test_dialogs)
@@ -25,6 +27,8 @@ bool take_queued_answer(AppShell const& shell, Json& answer)
     }
     return true;
 }
+
+namespace {
 
 std::string optional_text(CommandArgs const& args, char const* key)
 {
@@ -264,6 +268,8 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
         TRY(reveal_in_file_manager(paths));
         return Json(nullptr);
     }));
+
+    TRY(register_page_print(registry, shell));
 
     if (shell.options().test_dialogs) {
         TRY(registry.add("test_dialog_answer", [](CommandArgs const& args) -> Result<Json> {

@@ -52,6 +52,35 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data)
 
 }
 
+GtkPageSetup* edge_to_edge_page_setup(double width_pt, double height_pt)
+{
+    GtkPaperSize* paper = paper_size_for(width_pt, height_pt);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_paper_size_free(paper);
+    return setup;
+}
+
+// WebKit lays a printed document out at least 1.25 CSS px per point of paper width and
+// fits the document's width to the paper: a document exactly as wide as the paper prints
+// at its true size, at scale 1. A sheet then holds floor(width × paper ratio) CSS px, so a
+// page as tall as the paper must leave a pixel or two to stay on one sheet. The print
+// tests measure both.
+GtkPrintSettings* edge_to_edge_print_settings(double width_pt, double height_pt)
+{
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    GtkPaperSize* paper = paper_size_for(width_pt, height_pt);
+    gtk_print_settings_set_paper_size(settings, paper);
+    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_paper_size_free(paper);
+    return settings;
+}
+
 void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_pt, std::string const& path,
     std::function<void(Result<void>)> done)
 {
@@ -69,30 +98,12 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
     }
 
     // The file printer writes a PDF to the output URI, with no dialog.
-    GtkPrintSettings* settings = gtk_print_settings_new();
+    GtkPrintSettings* settings = edge_to_edge_print_settings(width_pt, height_pt);
     gtk_print_settings_set_printer(settings, "Print to File");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     g_free(uri);
-
-    // The page is exactly the thesis paper, edge to edge; the page itself lays out its
-    // margins.
-    GtkPaperSize* paper = paper_size_for(width_pt, height_pt);
-    GtkPageSetup* setup = gtk_page_setup_new();
-    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
-    gtk_page_setup_set_paper_size(setup, paper);
-    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_POINTS);
-    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_POINTS);
-    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_POINTS);
-    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
-    gtk_print_settings_set_paper_size(settings, paper);
-    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
-    // WebKit lays a printed document out at least 1.25 CSS px per point of paper width and
-    // fits the document's width to the paper: a document exactly as wide as the paper prints
-    // at its true size. A sheet then holds floor(width × paper ratio) CSS px, so a page as
-    // tall as the paper must leave a pixel or two to stay on one sheet. The print tests
-    // measure both.
-    gtk_paper_size_free(paper);
+    GtkPageSetup* setup = edge_to_edge_page_setup(width_pt, height_pt);
 
     // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);

@@ -42,7 +42,6 @@ constexpr ProxyProfile binary_profile { Schemes::HttpAndHttps, app_user_agent, s
 constexpr ProxyProfile upload_profile { Schemes::HttpsOnly, app_user_agent, std::chrono::seconds(3600) };
 constexpr ProxyProfile fetch_profile { Schemes::HttpAndHttps, "Velmar/0.1 (thesis writing app)", std::chrono::milliseconds(0) };
 
-constexpr double largest_page_side_pt = 14400; // 200 inches, the largest page a PDF allows
 
 // Everything the handlers share for the life of the registry.
 struct NetworkState {
@@ -264,16 +263,6 @@ Result<void> register_signin_commands(CommandRegistry& registry, std::shared_ptr
         });
     }));
     return {};
-}
-
-Result<double> read_page_side(CommandArgs const& args, std::string_view key)
-{
-    double value = TRY(args.number(key));
-    if (!std::isfinite(value) || value <= 0 || value > largest_page_side_pt) {
-        return Error { "invalid args `" + std::string(key) + "` for command `" + args.command()
-            + "`: expected a number of points above 0 and at most 14400" };
-    }
-    return value;
 }
 
 Result<void> register_print_command(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)

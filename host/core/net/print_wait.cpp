@@ -1,6 +1,7 @@
 #include "print_wait.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,19 @@
 #include <unistd.h>
 
 namespace velmar::net {
+
+static constexpr double largest_page_side_pt = 14400; // 200 inches, the largest page a PDF allows
+
+Result<double> read_page_side(CommandArgs const& args, std::string_view key)
+{
+    double value = TRY(args.number(key));
+    if (!std::isfinite(value) || value <= 0 || value > largest_page_side_pt) {
+        return Error { "invalid args `" + std::string(key) + "` for command `" + args.command()
+            + "`: expected a number of points above 0 and at most 14400" };
+    }
+    return value;
+}
+
 
 static constexpr std::size_t end_marker_window = 1024;
 static constexpr int stable_polls_needed = 2; // after the first sighting: three polls in all

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../bridge/command_args.hpp"
 #include "../result.hpp"
 
 #include <chrono>
@@ -13,6 +14,9 @@ struct PrintWaitSettings {
     std::chrono::milliseconds poll_interval { 250 };
     std::chrono::milliseconds time_limit { std::chrono::seconds(180) };
 };
+
+// A paper side in points from the command's arguments: above 0 and at most 14400.
+Result<double> read_page_side(CommandArgs const& args, std::string_view key);
 
 // The file the page is printed into: "velmar-<pid>.pdf" in the temporary folder.
 std::filesystem::path print_temporary_path();

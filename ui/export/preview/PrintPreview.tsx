@@ -154,7 +154,17 @@ export function PrintPreview(props: PrintPreviewProps) {
       setPdfa('idle');
     }
   };
-  const print = () => (props.print ?? (() => window.print()))();
+  // In the app the host's print dialog opens on the thesis paper with no margins (the
+  // webview's own would take the default paper and the printer's margins, and every page
+  // would spill onto a second sheet); a browser prints with the page's @page size.
+  const print = () => {
+    if (props.print) return props.print();
+    if (!deps.isHost()) return window.print();
+    deps.invoke('print_dialog', { widthPt: doc.paper.widthPt, heightPt: doc.paper.heightPt }).catch((error: unknown) => {
+      console.error('Finestra di stampa non disponibile', error);
+      window.print();
+    });
+  };
 
   const ready = render.kind === 'ready';
   const status =

@@ -145,6 +145,21 @@ describe('print preview', () => {
     expect(onPdfaSaved).toHaveBeenCalledWith('/tmp/out.pdf', 'it');
   });
 
+  it('prints through the host\'s dialog on the thesis paper, and through the webview without a host', async () => {
+    const invoke = vi.fn(async () => 'printed');
+    const hostPreview = preview({ thesis: sampleThesis({ layout: { paper: 'A5' } }), pdfaDeps: deps({ invoke: invoke as PdfASaveDeps['invoke'] }) });
+    await screen.findByText(/4 pagine/);
+    fireEvent.click(screen.getByRole('button', { name: 'Stampa / Salva PDF' }));
+    expect(invoke).toHaveBeenCalledWith('print_dialog', { widthPt: 419.53, heightPt: 595.28 });
+    hostPreview.view.unmount();
+    const print = vi.spyOn(window, 'print').mockImplementation(() => {});
+    preview({ pdfaDeps: deps({ isHost: () => false }) });
+    await screen.findByText(/4 pagine/);
+    fireEvent.click(screen.getByRole('button', { name: 'Stampa / Salva PDF' }));
+    expect(print).toHaveBeenCalledTimes(1);
+    print.mockRestore();
+  });
+
   it.each([
     ['no host', deps({ isHost: () => false }), null],
     ['a host that cannot print', deps({}), null],
