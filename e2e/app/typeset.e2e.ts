@@ -5,7 +5,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { embeddedFont, findPage, fontLines, pageCount, pageSize, pageText, run, squeezed, topLineWords } from '../../ui/export/testing/pdfpages';
+import { embeddedFont, findPage, fontLines, pageCount, pageSize, pageText, run, sampleRunningHeads, squeezed } from '../../ui/export/testing/pdfpages';
 import { prose, sampleThesis } from '../../ui/export/testing/sample';
 import type { Thesis } from '../../ui/model/types';
 import { serializeThesis } from '../../ui/storage/fileformat';
@@ -119,17 +119,12 @@ describe('the thesis printed by the real app', () => {
       const pages = pageCount(printed.path);
       const chapter1 = findPage(printed.path, pages, 'CAPITOLO 1', 4);
       expect(squeezed(pageText(printed.path, chapter1).trim().split('\n')[0])).toBe('CAPITOLO1');
-      let checked = 0;
-      for (let page = chapter1 + 1; page <= pages && checked < 2; page++) {
-        const head = topLineWords(printed.path, page);
-        const title = head.find((w) => w.text === 'lenta');
-        const chapter = head.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
-        if (!title || !chapter) continue;
-        if (page % 2 === 0) expect(title.x, `page ${page}`).toBeGreaterThan(chapter.x);
-        else expect(title.x, `page ${page}`).toBeLessThan(chapter.x);
-        checked++;
+      const heads = sampleRunningHeads(printed.path, pages, chapter1 + 1);
+      expect(heads).toHaveLength(2);
+      for (const head of heads) {
+        if (head.left) expect(head.titleX, `page ${head.page}`).toBeGreaterThan(head.chapterX);
+        else expect(head.titleX, `page ${head.page}`).toBeLessThan(head.chapterX);
       }
-      expect(checked).toBe(2);
     });
   });
 });

@@ -15,7 +15,7 @@ import { printStylesheet } from '../styles';
 import { convertToPdfA } from '../pdfa';
 import { documentLabels } from '../labels';
 import { garamondFaces, launchChromium, pagedBundle, renderInChromium } from '../testing/chromium';
-import { embeddedFont, findPage, fontLines, pageSize, pageText, run, topLineWords } from '../testing/pdfpages';
+import { embeddedFont, findPage, fontLines, pageSize, pageText, run, sampleRunningHeads } from '../testing/pdfpages';
 import { prose, sampleThesis, txt } from '../testing/sample';
 import type { Thesis } from '../../model/types';
 
@@ -108,17 +108,12 @@ describe('pages printed from the preview', () => {
     it('swaps the header slots on left-hand pages of a mirrored layout', () => {
       // A page of chapter 1 after its first: the running head shows the title and the chapter.
       const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
-      let checked = 0;
-      for (let page = chapter1 + 1; page <= printed.pages && checked < 2; page++) {
-        const head = topLineWords(printed.path, page);
-        const title = head.find((w) => w.text === 'lenta');
-        const chapter = head.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
-        if (!title || !chapter) continue;
-        if (page % 2 === 0) expect(title.x, `page ${page}`).toBeGreaterThan(chapter.x);
-        else expect(title.x, `page ${page}`).toBeLessThan(chapter.x);
-        checked++;
+      const heads = sampleRunningHeads(printed.path, printed.pages, chapter1 + 1);
+      expect(heads).toHaveLength(2);
+      for (const head of heads) {
+        if (head.left) expect(head.titleX, `page ${head.page}`).toBeGreaterThan(head.chapterX);
+        else expect(head.titleX, `page ${head.page}`).toBeLessThan(head.chapterX);
       }
-      expect(checked).toBe(2);
     });
 
     it('counts the pages of every chapter', () => {

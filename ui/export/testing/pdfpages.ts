@@ -35,3 +35,18 @@ export const fontLines = (path: string) => run('pdffonts', [path]).trim().split(
 
 /** A font line that says the font is embedded. */
 export const embeddedFont = /\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/;
+
+/**
+ * The sample thesis's running heads on the first two pages after `from` that show both the
+ * title ("… lenta") and a chapter: where each starts, and whether the page is a left-hand one.
+ */
+export function sampleRunningHeads(path: string, pages: number, from: number): { page: number; left: boolean; titleX: number; chapterX: number }[] {
+  const heads = [];
+  for (let page = from; page <= pages && heads.length < 2; page++) {
+    const words = topLineWords(path, page);
+    const title = words.find((w) => w.text === 'lenta');
+    const chapter = words.find((w) => w.text === 'Stato' || w.text === 'Risultati' || w.text === 'Introduzione');
+    if (title && chapter) heads.push({ page, left: page % 2 === 0, titleX: title.x, chapterX: chapter.x });
+  }
+  return heads;
+}
