@@ -15,6 +15,7 @@ import { convertToPdfA } from '../ui/export/pdfa';
 import { paperFormat } from '../ui/export/paper';
 import { printStylesheet } from '../ui/export/styles';
 import { launchChromium, renderInChromium } from '../ui/export/testing/chromium';
+import { pageCount } from '../ui/export/testing/pdfpages';
 import type { Thesis } from '../ui/model/types';
 import { serializeThesis } from '../ui/storage/fileformat';
 import { generateThesis } from './generate';
@@ -78,7 +79,7 @@ it('WeasyPrint renders the same document HTML and stylesheet', () => {
   const [code, seconds, maxrssKb] = out.stdout.trim().split(/\s+/).map(Number);
   if (code !== 0) throw new Error(`weasyprint failed (${code}): ${out.stderr}`);
   weasyMs = seconds * 1000;
-  const pages = /Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [join(scratch, 'weasy.pdf')]).toString())?.[1];
+  const pages = pageCount(join(scratch, 'weasy.pdf'));
   console.log(`WeasyPrint: ${pages} pages`);
   figures.push({ name: `WeasyPrint to PDF (${pages} pages)`, value: weasyMs, unit: 'ms' }, { name: 'WeasyPrint peak memory', value: maxrssKb / 1024, unit: 'MB' });
 });
@@ -141,7 +142,7 @@ it('the real app paginates, prints and saves PDF/A', async () => {
     const printMs = performance.now() - printStart;
     printedPdf = join(scratch, 'stampa.pdf');
     writeFileSync(printedPdf, Buffer.from(printed, 'base64'));
-    console.log(`printed ${execFileSync('pdfinfo', [printedPdf]).toString().match(/Pages:\s+\d+/)?.[0]}, ${(printed.length * 0.75 / 1e6).toFixed(1)} MB`);
+    console.log(`printed ${pageCount(printedPdf)} pages, ${(printed.length * 0.75 / 1e6).toFixed(1)} MB`);
     figures.push({ name: 'print_to_pdf of the paginated thesis (incl. bridge to a test client)', value: printMs, unit: 'ms' });
 
     const target = join(folders.work, 'tesi-pdfa.pdf');

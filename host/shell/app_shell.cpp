@@ -285,6 +285,8 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
     webkit_settings_set_enable_developer_extras(settings, m_options.automation || std::getenv("VELMAR_DEVTOOLS") != nullptr);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("VELMAR_CONSOLE") != nullptr);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Printed pages keep their paper colour and shading; WebKitGTK adds no header or footer.
+    webkit_settings_set_print_backgrounds(settings, TRUE);
 
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);

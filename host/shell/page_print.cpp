@@ -19,24 +19,6 @@ void release_when_finished(WebKitPrintOperation* operation)
     }), nullptr);
 }
 
-// Tests name the file the dialog would have chosen: the page goes there without a dialog.
-Result<Json> print_to_test_answer(WebKitPrintOperation* operation, GtkPrintSettings* settings, Json const& answer)
-{
-    gchar* uri = answer.is_string() ? g_filename_to_uri(answer.get<std::string>().c_str(), nullptr, nullptr) : nullptr;
-    if (!uri) {
-        g_object_unref(operation);
-        return Json("cancelled");
-    }
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    webkit_print_operation_set_print_settings(operation, settings);
-    release_when_finished(operation);
-    webkit_print_operation_print(operation);
-    return Json("printed");
-}
-
 }
 
 Result<void> register_page_print(CommandRegistry& registry, AppShell& shell)
@@ -48,20 +30,20 @@ Result<void> register_page_print(CommandRegistry& registry, AppShell& shell)
         if (!view)
             return Error { "finestra mancante" };
 
-        // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.
-        webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+        // Tests name the file the dialog would have chosen: the page goes there without a dialog.
+        Json answer;
+        if (take_queued_answer(shell, answer)) {
+            if (!answer.is_string())
+                return Json("cancelled");
+            print_web_view_to_pdf(view, width_pt, height_pt, answer.get<std::string>(), [](Result<void>) { });
+            return Json("printed");
+        }
+
         WebKitPrintOperation* operation = webkit_print_operation_new(view);
         GtkPageSetup* setup = edge_to_edge_page_setup(width_pt, height_pt);
         webkit_print_operation_set_page_setup(operation, setup);
         g_object_unref(setup);
         GtkPrintSettings* settings = edge_to_edge_print_settings(width_pt, height_pt);
-
-        Json answer;
-        if (take_queued_answer(shell, answer)) {
-            auto printed = print_to_test_answer(operation, settings, answer);
-            g_object_unref(settings);
-            return printed;
-        }
         webkit_print_operation_set_print_settings(operation, settings);
         g_object_unref(settings);
         GtkWidget* window = shell.window();

@@ -105,9 +105,6 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
     g_free(uri);
     GtkPageSetup* setup = edge_to_edge_page_setup(width_pt, height_pt);
 
-    // WebKitGTK prints no header or footer of its own; backgrounds are a view setting.
-    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
-
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
     webkit_print_operation_set_print_settings(operation, settings);
     webkit_print_operation_set_page_setup(operation, setup);

@@ -42,7 +42,6 @@ constexpr ProxyProfile binary_profile { Schemes::HttpAndHttps, app_user_agent, s
 constexpr ProxyProfile upload_profile { Schemes::HttpsOnly, app_user_agent, std::chrono::seconds(3600) };
 constexpr ProxyProfile fetch_profile { Schemes::HttpAndHttps, "Velmar/0.1 (thesis writing app)", std::chrono::milliseconds(0) };
 
-
 // Everything the handlers share for the life of the registry.
 struct NetworkState {
     NetworkState(HostContext& host_context, NetworkSettings network_settings)

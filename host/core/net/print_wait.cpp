@@ -22,7 +22,6 @@ Result<double> read_page_side(CommandArgs const& args, std::string_view key)
     return value;
 }
 
-
 static constexpr std::size_t end_marker_window = 1024;
 static constexpr int stable_polls_needed = 2; // after the first sighting: three polls in all
 

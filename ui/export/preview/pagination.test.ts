@@ -14,7 +14,7 @@ import { buildDocumentHtml } from '../html';
 import { printStylesheet } from '../styles';
 import { convertToPdfA } from '../pdfa';
 import { documentLabels } from '../labels';
-import { garamondFaces, launchChromium, pagedBundle, renderInChromium } from '../testing/chromium';
+import { garamondFaces, launchChromium, pagedPage, renderInChromium } from '../testing/chromium';
 import { embeddedFont, findPage, fontLines, pageSize, pageText, run, sampleRunningHeads } from '../testing/pdfpages';
 import { prose, sampleThesis, txt } from '../testing/sample';
 import type { Thesis } from '../../model/types';
@@ -147,10 +147,8 @@ it('stops laying out pages once its pagination is aborted, and leaves the host e
   thesis.chapters[2].content.content.push(...prose(120));
   const view = buildExportView(thesis, null, 'print');
   const html = buildDocumentHtml(buildExportContext(view, 'print'));
-  const page = await browser.newPage();
+  const page = await pagedPage(browser);
   try {
-    await page.setContent('<!doctype html><html><head><meta charset="utf-8"></head><body><div id="host"></div></body></html>');
-    await page.addScriptTag({ content: await pagedBundle() });
     const outcome = await page.evaluate(
       async ({ html, css, lang }) => {
         const host = document.getElementById('host')!;

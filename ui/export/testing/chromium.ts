@@ -60,11 +60,17 @@ export interface Rendered {
   page: Page;
 }
 
+/** A fresh page with an empty `#host` element and the pagination module as `window.velmarPaged`. */
+export async function pagedPage(browser: Browser, fontFaces = ''): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setContent(`<!doctype html><html><head><meta charset="utf-8"><style>${fontFaces}</style></head><body><div id="host"></div></body></html>`);
+  await page.addScriptTag({ content: await pagedBundle() });
+  return page;
+}
+
 /** Paginates a document in a fresh page of the browser. */
 export async function renderInChromium(browser: Browser, html: string, css: string, lang: string, options: { hideFinished?: boolean; fontFaces?: string } = {}): Promise<Rendered> {
-  const page = await browser.newPage();
-  await page.setContent(`<!doctype html><html><head><meta charset="utf-8"><style>${options.fontFaces ?? ''}</style></head><body><div id="host"></div></body></html>`);
-  await page.addScriptTag({ content: await pagedBundle() });
+  const page = await pagedPage(browser, options.fontFaces);
   const result = await page.evaluate(
     async ({ html, css, lang, hideFinished }) => {
       await document.fonts.ready;
