@@ -4,9 +4,9 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { afterAll, it } from 'vitest';
-import { parseBibtex } from '../ui/aids/bibliography/bibtex';
+import { parseBibtex } from '../ui/bibliography/bibtex';
 import { buildNotesIndex } from '../ui/model/notesindex';
-import { HunspellEngine } from '../ui/aids/hunspell/engine';
+import { HunspellEngine } from '../ui/spelling/hunspell/engine';
 import { generateThesis } from './generate';
 import { median, percentile, printFigures, type Figure } from './report';
 
@@ -64,7 +64,7 @@ it.runIf(existsSync(aff) && existsSync(dic))('loads and checks with Debian’s I
   const nativeLoad = timeRuns(3, () => execFileSync('hunspell', ['-d', '/usr/share/hunspell/it_IT', '-l'], { input: '' }));
   figures.push({ name: 'load it_IT', value: loadMs, unit: 'ms', floor: { name: 'native hunspell start-up with it_IT', value: median(nativeLoad) }, goal: '≤ 3× native' });
 
-  const words = readFileSync(new URL('../ui/aids/fixtures/words-it.txt', import.meta.url), 'utf8').split('\n').filter(Boolean);
+  const words = readFileSync(new URL('../ui/spelling/fixtures/words-it.txt', import.meta.url), 'utf8').split('\n').filter(Boolean);
   const text = Array.from({ length: Math.ceil(100_000 / words.length) }, () => words).flat().slice(0, 100_000);
   const checkStart = performance.now();
   for (const word of text) engine.check(word);

@@ -24,11 +24,11 @@ const defaultRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
 /** Modules that define translators, by path from the repository root, and what they export. */
 const translatorModules = {
-  'ui/shell/i18n.ts': { t: 'translate', markText: 'translate' },
+  'ui/text/i18n.ts': { t: 'translate', markText: 'translate' },
   'ui/shell/languageStore.ts': { useT: 'factory' },
 };
 
-const localesFolder = 'ui/shell/locales';
+const localesFolder = 'ui/text/locales';
 
 const placeholderPattern = /\{([^{}]+)\}/g;
 
@@ -504,7 +504,7 @@ export function extractKeys(root = defaultRoot) {
   });
 }
 
-/** The translation tables under ui/shell/locales, by language id. */
+/** The translation tables under ui/text/locales, by language id. */
 export function readTables(root = defaultRoot) {
   const folder = join(root, localesFolder);
   const tables = {};

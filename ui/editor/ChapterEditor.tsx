@@ -18,7 +18,7 @@ import { Toolbar } from './Toolbar';
 import './editor.css';
 import { PageNotes, focusNoteBox } from './PageNotes';
 import type { ChapterContent, EditorHost } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 export const PLACEHOLDER = 'Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…';
 const NOTE_FOCUS_DELAY_MS = 60;

@@ -1,7 +1,7 @@
 import { NodeViewWrapper, type ReactNodeViewProps } from '@tiptap/react';
 import type { ViewContext } from './viewcontext';
 import { useHostVersion } from './useHostVersion';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 export const FIGURE_MIN_WIDTH = 25;
 export const FIGURE_MAX_WIDTH = 100;

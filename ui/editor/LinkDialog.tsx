@@ -4,7 +4,7 @@ import { getActiveEditor } from './activeeditor';
 import { applyLink, removeLink } from './editing';
 import { DialogFrame } from './DialogFrame';
 import type { EditorHost } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 export interface LinkDialogProps {
   host: EditorHost;

@@ -5,7 +5,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { deleteNodeById, selectNodeById } from './editing';
 import { useHostVersion } from './useHostVersion';
 import type { ChapterNote, EditorHost, TextRun } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 /** Scrolls the text box of a footnote under the page to the centre and focuses it. */
 export function focusNoteBox(root: ParentNode | null, id: string): void {

@@ -1,7 +1,7 @@
 import { NodeViewWrapper, type ReactNodeViewProps } from '@tiptap/react';
 import type { ViewContext } from './viewcontext';
 import { useHostVersion } from './useHostVersion';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 /** A page of an attached PDF document, shown as it is. */
 export function PdfPageView({ node, deleteNode, editor, extension, selected }: ReactNodeViewProps) {

@@ -1,7 +1,7 @@
 import { NodeViewWrapper, type ReactNodeViewProps } from '@tiptap/react';
 import type { ViewContext } from './viewcontext';
 import { useHostVersion } from './useHostVersion';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 /** A survey report box; the report itself is drawn from the survey's answers each time. */
 export function SurveyReportView({ node, deleteNode, editor, extension, selected }: ReactNodeViewProps) {

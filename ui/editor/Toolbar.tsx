@@ -29,7 +29,7 @@ import { activeAlignment, clearFormatting, insertBookmark, paragraphStyle, setPa
 import { ZOOM_LEVELS } from './storing';
 import { isApplePlatform, shortcutLabel } from './viewcontext';
 import type { EditorHost } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 const SETTINGS_SCROLL_DELAY_MS = 80;
 

@@ -2,7 +2,7 @@ import { useState, type FormEvent } from 'react';
 import { getActiveEditor } from './activeeditor';
 import { insertVideo, isVideoAddress } from './editing';
 import { DialogFrame } from './DialogFrame';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 /** "Inserisci video". */
 export function VideoDialog({ onClose }: { onClose(): void }) {

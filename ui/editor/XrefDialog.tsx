@@ -4,7 +4,7 @@ import { getActiveEditor } from './activeeditor';
 import { filterTargets, type TargetFilter } from './editing';
 import { DialogFrame } from './DialogFrame';
 import type { EditorHost, OutlineKind } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 const KIND_ICONS: Record<OutlineKind, typeof Hash> = { chapter: BookOpen, section: Hash, figure: Image, anchor: Bookmark };
 

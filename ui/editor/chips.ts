@@ -3,7 +3,7 @@ import type { NodeView, EditorView } from '@tiptap/pm/view';
 import type { ViewContext } from './viewcontext';
 import { modKeyName } from './viewcontext';
 import type { TextRun } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 // Views of the inline atoms: small chips built from plain elements (no framework), so a
 // chapter with hundreds of notes stays quick to type in.

@@ -3,7 +3,7 @@ import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { preparePastedHtml } from './sanitize';
 import type { EditorHost, LibraryImage } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 // Paste and drop rules of the chapter editor. Outside HTML is cleaned and sanitised before
 // the editor parses it; image files go to the image library and come back as figures; notes,

@@ -3,7 +3,7 @@
 import { chapterSize as modelChapterSize, countWords, plainText, wordsPerPage, type ChapterSize } from '../model/content';
 import type { Chapter } from '../model/types';
 import type { ContentNode } from './types';
-import { t } from './t';
+import { t } from '../text/i18n';
 
 export { countWords, plainText, wordsPerPage, type ChapterSize };
 

@@ -18,7 +18,7 @@ import {
 } from 'pdf-lib';
 import { escapeHtml } from './escape';
 import { srgbProfile } from './icc';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 
 export const pdfaProducer = 'Velmar PDF/A (pdf-lib)';
 

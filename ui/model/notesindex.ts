@@ -2,7 +2,7 @@
 // numbering itself belongs to the citations feature; the project store calls
 // `buildNotesIndex` here on every recompute.
 
-import { buildNotesIndex as numberNotes } from '../aids/citations/notesindex';
+import { buildNotesIndex as numberNotes } from '../citations/notesindex';
 import type { NotesIndex, Thesis } from './types';
 
 /** An index with no notes. */

@@ -3,7 +3,7 @@
 // `updatedAt`, sets the dirty flag and recomputes the outline and the notes index.
 
 import { create } from 'zustand';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 import { contentWords, thesisWords } from './content';
 import { emptyDoc } from './defaults';
 import { newId } from './ids';

@@ -6,7 +6,7 @@ import { chapterSize } from '../model/content';
 import { useProject } from '../model/projectStore';
 import type { Chapter } from '../model/types';
 import { confirmAction } from './confirm';
-import { dateLocale, t } from './i18n';
+import { dateLocale, t } from '../text/i18n';
 
 interface RowProps {
   chapter: Chapter;

@@ -4,7 +4,7 @@ import { useProject } from '../model/projectStore';
 import { openExternal } from '../storage/fileops';
 import { togglePanel } from './actions';
 import { fieldMenu, searchLabelText, thesisTextMenu, type MenuEntry } from './contextMenuModel';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 import { isMac } from './shortcuts';
 
 /** What the editor offers the menu inside the thesis text; installed when it mounts. */

@@ -1,7 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 export type DialogWidth = 'normal' | 'wide' | 'extraWide';
 

@@ -2,7 +2,7 @@ import { X } from 'lucide-react';
 import { lazy, Suspense, type ComponentType } from 'react';
 import { useProject } from '../model/projectStore';
 import { ComingSoonPanel } from './comingSoon';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 import { LinksPanel } from './panels/LinksPanel';
 import { NotesPanel } from './panels/NotesPanel';
 import { ResourcesPanel } from './panels/ResourcesPanel';

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { ProofPopover } from '../aids/spelling';
+import { ProofPopover } from '../spelling';
 import './featureRegistry';
 import { useProject } from '../model/projectStore';
 import { installEditorBridge } from './editorBridge';

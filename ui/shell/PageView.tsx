@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { proofreadExtensions } from '../aids/spelling';
+import { proofreadExtensions } from '../spelling';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
 import type { ChapterContent } from '../editor/types';
@@ -14,7 +14,7 @@ import { flushActiveEditor } from '../editor/activeeditor';
 import { paperColor, paperPalette } from '../export/paper';
 import { storeEditorHost } from './editorHost';
 import { fontStack } from './fontChoices';
-import { dateLocale, t } from './i18n';
+import { dateLocale, t } from '../text/i18n';
 
 export const paperWidthCm: Record<string, number> = { A4: 21, Letter: 21.59, B5: 17.6, A5: 14.8 };
 

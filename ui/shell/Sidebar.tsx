@@ -7,7 +7,7 @@ import { thesisWords, chapterSize } from '../model/content';
 import { useProject } from '../model/projectStore';
 import { openThesis, saveThesis } from '../storage/thesisFiles';
 import { openSettings, togglePanel } from './actions';
-import { dateLocale, t } from './i18n';
+import { dateLocale, t } from '../text/i18n';
 import { ChapterList } from './ChapterList';
 import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
 import { shortcutLabel } from './shortcuts';

@@ -1,7 +1,7 @@
 import { Monitor, Moon, Sun } from 'lucide-react';
 import { useState } from 'react';
 import { applyTheme, nextTheme, readTheme, themeLabels, type Theme } from '../storage/theme';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 const icons = { system: Monitor, light: Sun, dark: Moon } as const;
 

@@ -4,10 +4,10 @@ import { newThesis } from '../model/thesis';
 import { useProject } from '../model/projectStore';
 import { recentList, type RecentEntry } from '../storage/recent';
 import { openThesis, resumeOffer, resumePlainAutosave, resumeProtectedAutosave, type ResumeOffer } from '../storage/thesisFiles';
-import { appVersion } from './appInfo';
+import { appVersion } from '../text/appInfo';
 import { fontChoices } from './fontChoices';
-import { t } from './i18n';
-import { documentLanguageCodes, interfaceLanguages, nativeLanguageName } from './languages';
+import { t } from '../text/i18n';
+import { documentLanguageCodes, interfaceLanguages, nativeLanguageName } from '../text/languages';
 import { useInterfaceLanguage } from './languageStore';
 
 export const thesisTypes = [

@@ -1,5 +1,5 @@
 import { Dialog } from './Dialog';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 /** The place a feature fills once it exists: says so plainly instead of doing nothing. */
 export function ComingSoonDialog({ title, onClose }: { title: string; onClose: () => void }) {

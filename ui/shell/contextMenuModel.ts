@@ -1,5 +1,5 @@
 // The program's context menu as data: which items show for what was clicked.
-import { markText } from './i18n';
+import { markText } from '../text/i18n';
 
 export interface MenuItem {
   kind: 'item';

@@ -7,7 +7,7 @@ import { useProject } from '../model/projectStore';
 import { openExternal } from '../storage/fileops';
 import { editorCommands, setEditorActions } from './actions';
 import { setEditorMenu } from './ContextMenu';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 const noteFocusDelayMs = 60;
 

@@ -3,7 +3,7 @@ import type { EditorHost, LibraryImage } from '../editor/types';
 import { useProject } from '../model/projectStore';
 import { paperColor } from '../export/paper';
 import { togglePanel } from './actions';
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 const state = () => useProject.getState();
 

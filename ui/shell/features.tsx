@@ -2,11 +2,11 @@
 import { useState } from 'react';
 import { getActiveEditor } from '../editor/activeeditor';
 import { findNodeById, updateNodeById } from '../editor/editing';
-import { BibliographyPanel } from '../aids/bibliography/BibliographyPanel';
-import { BibliographySettings } from '../aids/bibliography/BibliographySettings';
-import { CiteDialog } from '../aids/bibliography/CiteDialog';
-import { SourceDialog } from '../aids/bibliography/SourceDialog';
-import { bibliographyList } from '../aids/citations/entries';
+import { BibliographyPanel } from '../bibliography/BibliographyPanel';
+import { BibliographySettings } from '../bibliography/BibliographySettings';
+import { CiteDialog } from '../bibliography/CiteDialog';
+import { SourceDialog } from '../bibliography/SourceDialog';
+import { bibliographyList } from '../citations/entries';
 import type { BibliographyEntry } from '../export/context';
 import type { ExportView } from '../export/exportview';
 import { PrintDialog, PrintPreview, TrialExportDialog, type PreviewRequest } from '../export/preview';

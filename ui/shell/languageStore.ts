@@ -2,9 +2,9 @@
 // whole interface can be keyed by it and rebuilt at once.
 import { create } from 'zustand';
 import { readLocal, writeLocal } from '../storage/localstore';
-import { installTranslations, t, type TextValues } from './i18n';
-import { initialInterfaceLanguage, interfaceLanguages } from './languages';
-import { loadTable } from './locales';
+import { installTranslations, t, type TextValues } from '../text/i18n';
+import { initialInterfaceLanguage, interfaceLanguages } from '../text/languages';
+import { loadTable } from '../text/locales';
 
 interface LanguageState {
   language: string;

@@ -6,8 +6,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { act, renderHook } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dateLocale, installTranslations, t } from './i18n';
-import { interfaceLanguages } from './languages';
+import { dateLocale, installTranslations, t } from '../text/i18n';
+import { interfaceLanguages } from '../text/languages';
 import { currentLanguage, initLanguage, setLanguage, useInterfaceLanguage, useT } from './languageStore';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -29,7 +29,7 @@ function runExtractor(...args: string[]): string {
   return execFileSync(process.execPath, [extractor, ...args], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
 }
 
-const table = (id: string): Record<string, string> => JSON.parse(readFileSync(join(repo, 'ui/shell/locales', `${id}.json`), 'utf8'));
+const table = (id: string): Record<string, string> => JSON.parse(readFileSync(join(repo, 'ui/text/locales', `${id}.json`), 'utf8'));
 
 describe('the text extractor on a small project', () => {
   let root: string;
@@ -41,17 +41,17 @@ describe('the text extractor on a small project', () => {
   beforeAll(() => {
     root = mkdtempSync(join(tmpdir(), 'velmar-i18n-'));
     write('tsconfig.json', JSON.stringify({ compilerOptions: { strict: true, types: [], module: 'ESNext', moduleResolution: 'Bundler', noEmit: true }, include: ['ui'] }));
-    write('ui/shell/i18n.ts', `export function t(text: string, values?: Record<string, string>): string { return values ? text : text; }
+    write('ui/text/i18n.ts', `export function t(text: string, values?: Record<string, string>): string { return values ? text : text; }
 export function markText<T extends string>(text: T): T { return text; }\n`);
-    write('ui/shell/languageStore.ts', `import { t } from './i18n';\nexport function useT() { return t; }\n`);
-    write('ui/editor/t.ts', `export { t } from '../shell/i18n';\n`);
+    write('ui/shell/languageStore.ts', `import { t } from '../text/i18n';\nexport function useT() { return t; }\n`);
+    write('ui/editor/t.ts', `export { t } from '../text/i18n';\n`);
     write('ui/labels.ts', `export const labels = ['Uno', 'Due'];\nexport function notice(days: number) { return days > 1 ? { text: '{n} giorni' } : { text: 'Oggi' }; }\n`);
     write(
       'ui/a.ts',
-      `import { t, markText } from './shell/i18n';
+      `import { t, markText } from './text/i18n';
 import { t as tr } from './editor/t';
 import { useT } from './shell/languageStore';
-import * as i18n from './shell/i18n';
+import * as i18n from './text/i18n';
 import { labels, notice } from './labels';
 const kinds = { a: 'Primo', b: 'Secondo' };
 const marked = [markText('Marcato')];
@@ -64,8 +64,8 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
 }\n`,
     );
     write('ui/b.ts', `function markText(s: string) { return s; }\nfunction t(s: string) { return s; }\nexport const x = [markText('Non una chiave'), t('Neanche questa')];\n`);
-    write('ui/a.test.ts', `import { t } from './shell/i18n';\nt('Solo nei test');\n`);
-    write('ui/shell/locales/en.json', JSON.stringify({ 'Ciao {name}': 'Hello {name}', Primo: 'First', Vecchio: 'Old', Sì: 'Yes {x}', No: '' }));
+    write('ui/a.test.ts', `import { t } from './text/i18n';\nt('Solo nei test');\n`);
+    write('ui/text/locales/en.json', JSON.stringify({ 'Ciao {name}': 'Hello {name}', Primo: 'First', Vecchio: 'Old', Sì: 'Yes {x}', No: '' }));
   });
   afterAll(() => rmSync(root, { recursive: true, force: true }));
 

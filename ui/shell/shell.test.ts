@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { initialInterfaceLanguage } from './languages';
+import { initialInterfaceLanguage } from '../text/languages';
 import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
 import { matchShortcut, shortcutLabel, type KeyPress } from './shortcuts';
 import { windowTitle } from './windowTitle';

@@ -1,4 +1,4 @@
-import { t } from './i18n';
+import { t } from '../text/i18n';
 
 /** "• " when unsaved, the thesis title, " — Velmar"; just "Velmar" without a thesis. */
 export function windowTitle(title: string | null, dirty: boolean, open: boolean): string {

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useProject } from '../model/projectStore';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 import { cancelClose, closeRequestStore, closeWithoutSaving, saveAndClose } from './handshake';
 import { BusyButton, Modal } from './Modal';
 

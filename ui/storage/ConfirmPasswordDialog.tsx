@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useProject } from '../model/projectStore';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 import { verifyPassword, type ProtectionState } from './envelope';
 import { answerConfirm } from './lockStore';
 import { BusyButton, Modal } from './Modal';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useProject } from '../model/projectStore';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 import { cleanFileName } from './fileformat';
 import { saveFile } from './fileops';
 import { closeLock, type ProtectionKind } from './lockStore';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { t } from '../shell/i18n';
+import { t } from '../text/i18n';
 import { envelopeHint, type SecretMode } from './envelope';
 import { answerUnlock } from './lockStore';
 import { BusyButton, Modal } from './Modal';

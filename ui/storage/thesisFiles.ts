@@ -5,7 +5,7 @@ import { invoke, isHost } from '../bridge/bridge';
 import { normalizeThesis } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useProject } from '../model/projectStore';
-import { dateLocale, t } from '../shell/i18n';
+import { dateLocale, t } from '../text/i18n';
 import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
 import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
 import { pickTextFile, readTextPath, saveFile } from './fileops';

@@ -1,7 +1,7 @@
 // "Lingua": the document language of a print or export, shown only for translated theses.
 
 import type { Thesis } from '../../model/types';
-import { t } from '../../shell/i18n';
+import { t } from '../../text/i18n';
 import { translationCompleteness } from '../exportview';
 import { languageName } from '../labels';
 

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { Thesis } from '../../model/types';
 import { computeOutline } from '../../model/outline';
-import { t } from '../../shell/i18n';
+import { t } from '../../text/i18n';
 import { Modal } from '../../storage/Modal';
 import type { PreviewSelection } from './document';
 import { LanguageChooser, thesisLanguages } from './LanguageChooser';

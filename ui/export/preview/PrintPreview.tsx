@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { MeasuredPages } from '../../model/projectStore';
 import type { Thesis } from '../../model/types';
-import { t } from '../../shell/i18n';
+import { t } from '../../text/i18n';
 import { languageName } from '../labels';
 import { pdfaFailureText } from '../pdfa';
 import '../fonts.css';

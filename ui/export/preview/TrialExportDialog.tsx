@@ -5,7 +5,7 @@
 import { useState } from 'react';
 import { walk } from '../../model/content';
 import type { Thesis } from '../../model/types';
-import { t } from '../../shell/i18n';
+import { t } from '../../text/i18n';
 import { saveFile, writeFilesToFolder, type SaveResult } from '../../storage/fileops';
 import { Modal } from '../../storage/Modal';
 import { formatDuration } from '../exportview';

@@ -4,7 +4,7 @@
 import { chapterWords } from '../../model/content';
 import type { MeasuredPages } from '../../model/projectStore';
 import type { Thesis } from '../../model/types';
-import { appVersion } from '../../shell/appInfo';
+import { appVersion } from '../../text/appInfo';
 import { buildExportContext, type ExportContextOptions } from '../context';
 import { buildExportView, type ExportViewHooks } from '../exportview';
 import { exportFileName } from '../filename';

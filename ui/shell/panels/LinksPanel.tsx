@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { listCrossReferences } from '../../model/content';
 import { useProject } from '../../model/projectStore';
-import { t } from '../i18n';
+import { t } from '../../text/i18n';
 import { isMac } from '../shortcuts';
 import { chapterLinks } from './panelModel';
 

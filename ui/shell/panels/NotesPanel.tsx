@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useProject } from '../../model/projectStore';
 import type { Note } from '../../model/types';
 import { currentEditorActions } from '../actions';
-import { dateLocale, t } from '../i18n';
+import { dateLocale, t } from '../../text/i18n';
 import { noteParagraphs } from './panelModel';
 
 export const noteDragType = 'application/x-velmar-note';

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useProject } from '../../model/projectStore';
 import { openExternal } from '../../storage/fileops';
 import { currentEditorActions } from '../actions';
-import { t } from '../i18n';
+import { t } from '../../text/i18n';
 import { filterResources, normaliseAddress, resourceTitle } from './panelModel';
 
 export const resourceDragType = 'application/x-velmar-resource';

@@ -2,8 +2,8 @@ import { useState, type ComponentType } from 'react';
 import { useProject } from '../../model/projectStore';
 import { ComingSoonPanel } from '../comingSoon';
 import { Dialog } from '../Dialog';
-import { t } from '../i18n';
-import { interfaceLanguages } from '../languages';
+import { t } from '../../text/i18n';
+import { interfaceLanguages } from '../../text/languages';
 import { useInterfaceLanguage } from '../languageStore';
 
 /** One button per interface language, each with its own name in its own direction. */

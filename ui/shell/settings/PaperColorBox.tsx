@@ -4,7 +4,7 @@ import { useProject } from '../../model/projectStore';
 import type { Layout } from '../../model/types';
 import { readRecentPaperColors, rememberPaperColor } from '../../storage/theme';
 import { fontStack } from '../fontChoices';
-import { t } from '../i18n';
+import { t } from '../../text/i18n';
 import { Switch } from './fields';
 
 const neutralKelvin = 6500;

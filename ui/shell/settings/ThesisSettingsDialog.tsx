@@ -7,7 +7,7 @@ import { ComingSoonPanel } from '../comingSoon';
 import { BibliographySettingsTab } from '../features';
 import { Dialog } from '../Dialog';
 import { fontChoices } from '../fontChoices';
-import { t } from '../i18n';
+import { t } from '../../text/i18n';
 import { thesisTypes } from '../Welcome';
 import { NumberField, SelectField, Switch, TextField, Hint } from './fields';
 import { PaperColorBox } from './PaperColorBox';
