@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { afterAll, it } from 'vitest';
 import { parseBibtex } from '../ui/bibliography/bibtex';
-import { buildNotesIndex } from '../ui/model/notesindex';
+import { buildNotesIndex } from '../ui/citations/notesindex';
 import { HunspellEngine } from '../ui/spelling/hunspell/engine';
 import { generateThesis } from './generate';
 import { median, percentile, printFigures, type Figure } from './report';

@@ -3,8 +3,8 @@
 import { afterAll, beforeAll, it } from 'vitest';
 import { computeOutline } from '../ui/model/outline';
 import { thesisWords } from '../ui/model/content';
-import { buildNotesIndex } from '../ui/model/notesindex';
-import { useProject } from '../ui/model/projectStore';
+import { buildNotesIndex } from '../ui/citations/notesindex';
+import { useThesis } from '../ui/state/thesisStore';
 import type { Chapter, ContentNode, Thesis } from '../ui/model/types';
 import { createEnvelope, generateRecoveryCode, openEnvelope, sealWithState } from '../ui/storage/envelope';
 import { parseThesis, serializeThesis } from '../ui/storage/fileformat';
@@ -50,11 +50,11 @@ beforeAll(() => {
 });
 
 it('measures load, save, recompute and word count', async () => {
-  const load = await time(5, () => useProject.getState().load(parseThesis(text), '/tmp/tesi.velmar'));
+  const load = await time(5, () => useThesis.getState().load(parseThesis(text), '/tmp/tesi.velmar'));
   const parseFloor = await time(5, () => JSON.parse(text));
   figures.push({ name: 'parse + normalise + load into the store', value: load, unit: 'ms', floor: { name: 'JSON.parse of the file', value: parseFloor } });
 
-  const loaded = useProject.getState().project!;
+  const loaded = useThesis.getState().project!;
   const save = await time(5, () => serializeThesis(loaded));
   const stringifyFloor = await time(5, () => JSON.stringify(loaded));
   figures.push({ name: 'serialise', value: save, unit: 'ms', floor: { name: 'JSON.stringify of the thesis', value: stringifyFloor } });
@@ -69,8 +69,8 @@ it('measures load, save, recompute and word count', async () => {
     blocks[index] = { ...blocks[index], content: [{ ...first, text: `parola${round++} ${first.text}` }, ...blocks[index].content!.slice(1)] };
     return { ...chapter.content, content: blocks };
   };
-  const update = await time(21, () => useProject.getState().updateChapter(chapter.id, { content: withOneMoreWord() }));
-  const current = () => useProject.getState().project!;
+  const update = await time(21, () => useThesis.getState().updateChapter(chapter.id, { content: withOneMoreWord() }));
+  const current = () => useThesis.getState().project!;
   const chaptersFloor = await time(21, () => JSON.stringify(current().chapters));
 
   // Cold figures: every run gets chapters never seen before, so nothing is remembered

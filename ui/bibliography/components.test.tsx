@@ -5,7 +5,7 @@ import { installTransport } from '../bridge/bridge';
 import { HttpHost } from '../services/testing/httpHost';
 import { json, startLoopback, text, type Loopback } from '../services/testing/loopback';
 import { newThesis } from '../model/thesis';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { initialThesisState, useThesis } from '../state/thesisStore';
 import type { Source } from '../model/types';
 import { defaultSettings, useSettings } from '../storage/settingsStore';
 import { BibliographyPanel, type BibliographyPanelProps } from './BibliographyPanel';
@@ -159,8 +159,8 @@ describe('cite dialog', () => {
 
 describe('bibliography panel', () => {
   beforeEach(() => {
-    useProject.setState(initialProjectState);
-    useProject.getState().load({ ...newThesis({ title: 'Tesi' }), sources: [] }, null);
+    useThesis.setState(initialThesisState);
+    useThesis.getState().load({ ...newThesis({ title: 'Tesi' }), sources: [] }, null);
   });
 
   function mount(props: Partial<BibliographyPanelProps> = {}) {
@@ -172,7 +172,7 @@ describe('bibliography panel', () => {
       onOpenStyleSettings: vi.fn(),
       notify: vi.fn(),
       confirm: vi.fn(() => true),
-      onImport: vi.fn((list) => useProject.getState().addSources(list)),
+      onImport: vi.fn((list) => useThesis.getState().addSources(list)),
     };
     const view = render(<BibliographyPanel sources={[]} styleId="chicago" lang="it" citeCount={{}} {...handlers} {...props} />);
     return { ...handlers, view };
@@ -232,7 +232,7 @@ describe('bibliography panel', () => {
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));
     expect(notify).toHaveBeenCalledWith('2 fonti importate', 'ok');
     expect(notify).toHaveBeenCalledWith('1 voci non lette: riga 3 c: voce senza titolo', 'warn');
-    expect(useProject.getState().project!.sources.map((source) => source.title)).toEqual(['Uno', 'Due']);
+    expect(useThesis.getState().project!.sources.map((source) => source.title)).toEqual(['Uno', 'Due']);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));
     expect(notify).toHaveBeenCalledWith('0 fonti importate (2 già presenti)', 'ok');
     expect(onImport).toHaveBeenCalledTimes(2);

@@ -1,6 +1,5 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { newThesis } from '../model/thesis';
-import { initialProjectState, useProject } from '../model/projectStore';
 import type { Chapter, ContentNode, Source, Thesis } from '../model/types';
 import { bibliographyList, buildNotesIndex, runsToMarkdown } from './index';
 
@@ -97,20 +96,6 @@ describe('numbering pass in an author-date style', () => {
     const english = buildNotesIndex(base, 'en');
     expect(english.numbers).toEqual({ f1: 1 });
     expect(english.lang).toBe('en');
-  });
-});
-
-describe('the project store recomputes the index', () => {
-  beforeEach(() => useProject.setState(initialProjectState));
-
-  it('on load, on a style change and when a cited source is removed', () => {
-    const store = () => useProject.getState();
-    store().load(thesis([chapter('c1', para(cite('a', 'rode', '23')))]), null);
-    expect(runsToMarkdown(store().notesIndex.byChapter.c1[0].text)).toBe('P. Rode, *Se questo è un uomo*, Einaudi, Torino 1958, p. 23.');
-    store().updateMeta({ citationStyle: 'mla' });
-    expect(runsToMarkdown(store().notesIndex.inline.a)).toBe('(Rode 23)');
-    store().removeSource('rode');
-    expect(runsToMarkdown(store().notesIndex.inline.a)).toBe('[fonte eliminata]');
   });
 });
 

@@ -1,7 +1,7 @@
 // The export context: everything one export needs besides the view itself, computed once.
 
 import { computeOutline } from '../model/outline';
-import { buildNotesIndex } from '../model/notesindex';
+import { buildNotesIndex } from '../citations/notesindex';
 import type { Attachment, ImageRecord, IndexedNote, NotesIndex, Outline, TextRun } from '../model/types';
 import type { ExportView } from './exportview';
 import { documentLabels, type DocumentLabels } from './labels';

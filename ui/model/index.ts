@@ -1,4 +1,4 @@
-// Pure model functions and types. The project store lives in projectStore.ts and is imported from there.
+// Pure model functions and types. The stores that hold a thesis live in ui/state.
 export * from './types';
 export * from './ids';
 export * from './labels';

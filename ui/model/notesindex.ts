@@ -1,9 +1,7 @@
-// The notes index (footnote and note-style citation numbers across the thesis). The
-// numbering itself belongs to the citations feature; the project store calls
-// `buildNotesIndex` here on every recompute.
+// The empty notes index. The numbering itself is the citations' job (`buildNotesIndex`);
+// the thesis store calls it on every recompute.
 
-import { buildNotesIndex as numberNotes } from '../citations/notesindex';
-import type { NotesIndex, Thesis } from './types';
+import type { NotesIndex } from './types';
 
 /** An index with no notes. */
 export const emptyNotesIndex: NotesIndex = Object.freeze({
@@ -17,8 +15,3 @@ export const emptyNotesIndex: NotesIndex = Object.freeze({
   lang: 'it',
   broken: new Set<string>() as ReadonlySet<string>,
 });
-
-/** The notes index of a thesis as read in language `lang` (the primary language when null). */
-export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex {
-  return numberNotes(thesis, lang);
-}

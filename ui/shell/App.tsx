@@ -1,5 +1,5 @@
 import { lazy, Suspense } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { StorageDialogs } from '../storage/StorageDialogs';
 import { ContextMenu } from './ContextMenu';
 import { DialogHost } from './DialogHost';
@@ -15,7 +15,7 @@ const MainWindow = lazy(() => import('./MainWindow').then((module) => ({ default
 
 function Shell() {
   useAppStartup();
-  const open = useProject((s) => s.project !== null);
+  const open = useThesis((s) => s.project !== null);
   return (
     <>
       <ErrorBoundary>

@@ -3,7 +3,8 @@ import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalList
 import { CSS } from '@dnd-kit/utilities';
 import { ArrowDown, ArrowUp, GripVertical, Hash, Trash2 } from 'lucide-react';
 import { chapterSize } from '../model/content';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import type { Chapter } from '../model/types';
 import { confirmAction } from './confirm';
 import { dateLocale, t } from '../text/i18n';
@@ -26,7 +27,7 @@ export function chapterPagesLabel(size: { pages: number; words: number }, measur
 
 function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHeight, measured }: RowProps) {
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: chapter.id });
-  const { selectChapter, moveChapter, updateChapter, removeChapter } = useProject.getState();
+  const { selectChapter, moveChapter, updateChapter, removeChapter } = useThesis.getState();
   const size = chapterSize(chapter, fontSize, lineHeight);
   const numbered = chapter.numbered !== false;
   const title = chapter.title?.trim() || t('Senza titolo');
@@ -78,12 +79,12 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
 }
 
 export function ChapterList() {
-  const chapters = useProject((s) => s.project?.chapters ?? []);
-  const numbers = useProject((s) => s.outline.chapterNumber);
-  const current = useProject((s) => s.currentChapterId);
-  const measuredPages = useProject((s) => s.measuredPages);
-  const fontSize = useProject((s) => s.project?.meta.fontSize ?? 12);
-  const lineHeight = useProject((s) => s.project?.meta.lineHeight ?? 1.5);
+  const chapters = useThesis((s) => s.project?.chapters ?? []);
+  const numbers = useThesis((s) => s.outline.chapterNumber);
+  const current = useThesis((s) => s.currentChapterId);
+  const measuredPages = useWindow((s) => s.measuredPages);
+  const fontSize = useThesis((s) => s.project?.meta.fontSize ?? 12);
+  const lineHeight = useThesis((s) => s.project?.meta.lineHeight ?? 1.5);
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -92,7 +93,7 @@ export function ChapterList() {
     if (!over || active.id === over.id) return;
     const from = chapters.findIndex((c) => c.id === active.id);
     const to = chapters.findIndex((c) => c.id === over.id);
-    if (from >= 0 && to >= 0) useProject.getState().moveChapter(from, to);
+    if (from >= 0 && to >= 0) useThesis.getState().moveChapter(from, to);
   };
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>

@@ -1,6 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
+import { notify } from '../state/notices';
 import { openExternal } from '../storage/fileops';
 import { togglePanel } from './actions';
 import { fieldMenu, searchLabelText, thesisTextMenu, type MenuEntry } from './contextMenuModel';
@@ -58,7 +60,7 @@ async function pasteInto(field: HTMLElement): Promise<void> {
     field.focus();
     document.execCommand('insertText', false, text);
   } catch {
-    useProject.getState().notify(t('Per incollare usa {k}', { k: keys.paste }), 'warn');
+    notify(t('Per incollare usa {k}', { k: keys.paste }), 'warn');
   }
 }
 
@@ -73,17 +75,17 @@ function fieldActions(field: HTMLInputElement | HTMLTextAreaElement) {
 
 function thesisActions(selectionText: string) {
   return (id: string) => {
-    const state = useProject.getState();
+    const state = useThesis.getState();
     switch (id) {
       case 'xref':
       case 'cite':
-        state.openDialog(id);
+        useWindow.getState().openDialog(id);
         break;
       case 'assistant':
-        if (state.panel !== 'assistant') togglePanel('assistant');
+        if (useWindow.getState().panel !== 'assistant') togglePanel('assistant');
         break;
       case 'addNote':
-        if (state.addNote(selectionText.trim())) state.notify(t('Aggiunto agli appunti'), 'ok');
+        if (state.addNote(selectionText.trim())) notify(t('Aggiunto agli appunti'), 'ok');
         break;
       case 'searchWeb':
         void openExternal(`https://duckduckgo.com/?q=${encodeURIComponent(selectionText.trim())}`);
@@ -106,7 +108,7 @@ export function ContextMenu() {
       event.preventDefault();
       const target = event.target as HTMLElement | null;
       const inThesis = target?.closest?.('.ProseMirror');
-      const frozen = useProject.getState().project?.frozen != null;
+      const frozen = useThesis.getState().project?.frozen != null;
       if (inThesis && editorMenu) {
         const context = editorMenu.context();
         setMenu({ x: event.clientX, y: event.clientY, entries: thesisTextMenu({ ...context, frozen }, keys), run: thesisActions(context.selectionText) });

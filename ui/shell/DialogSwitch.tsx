@@ -3,7 +3,8 @@ import { VideoDialog } from '../editor/VideoDialog';
 import { XrefDialog } from '../editor/XrefDialog';
 import { lazy, Suspense } from 'react';
 import './featureRegistry';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { storeEditorHost } from './editorHost';
 import { ComingSoonDialog } from './comingSoon';
 import { t } from '../text/i18n';
@@ -18,8 +19,8 @@ const PrintFeature = lazy(() => features().then((m) => ({ default: m.PrintFeatur
 
 /** The open dialog by name. Loaded on demand: it pulls in the editor and the exporters. */
 export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
-  const dialog = useProject((s) => s.dialog);
-  const closeDialog = useProject((s) => s.closeDialog);
+  const dialog = useWindow((s) => s.dialog);
+  const closeDialog = useWindow((s) => s.closeDialog);
   if (!dialog) return null;
   if (!thesisOpen && dialog !== 'appSettings' && dialog !== 'import') return null;
   if (dialog === 'settings') return <ThesisSettingsDialog />;

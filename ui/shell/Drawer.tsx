@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { lazy, Suspense, type ComponentType } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { ComingSoonPanel } from './comingSoon';
 import { t } from '../text/i18n';
 import { LinksPanel } from './panels/LinksPanel';
@@ -19,8 +20,8 @@ export const drawerPanels: Record<string, ComponentType> = {
 };
 
 export function Drawer() {
-  const panel = useProject((s) => s.panel);
-  const setPanel = useProject((s) => s.setPanel);
+  const panel = useWindow((s) => s.panel);
+  const setPanel = useWindow((s) => s.setPanel);
   if (!panel) return null;
   const Content = drawerPanels[panel] ?? ComingSoonPanel;
   return (

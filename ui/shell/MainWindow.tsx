@@ -1,14 +1,15 @@
 import { useEffect } from 'react';
 import { ProofPopover } from '../spelling';
 import './featureRegistry';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { installEditorBridge } from './editorBridge';
 import { Drawer } from './Drawer';
 import { PageView } from './PageView';
 import { Sidebar } from './Sidebar';
 
 export function MainWindow() {
-  const focusMode = useProject((s) => s.focusMode);
+  const focusMode = useWindow((s) => s.focusMode);
   useEffect(() => installEditorBridge(), []);
   return (
     <div className={`app${focusMode ? ' is-focus' : ''}`}>

@@ -5,7 +5,8 @@ import { loadZoom, saveZoom } from '../editor/storing';
 import type { ChapterContent } from '../editor/types';
 import { chapterSize } from '../model/content';
 import { chapterLabel } from '../model/labels';
-import { selectCurrentChapter, useProject } from '../model/projectStore';
+import { selectCurrentChapter, useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { fillRunningHead } from '../model/runningheads';
 import type { DocNode, Thesis } from '../model/types';
 import { useSettings } from '../storage/settingsStore';
@@ -38,13 +39,14 @@ function Band({ slots, position }: { slots: [string, string, string]; position: 
 }
 
 export function PageView() {
-  const thesis = useProject((s) => s.project);
-  const chapter = useProject(selectCurrentChapter);
-  const number = useProject((s) => (chapter ? s.outline.chapterNumber[chapter.id] : undefined));
-  const focusMode = useProject((s) => s.focusMode);
-  const scrollTarget = useProject((s) => s.scrollTarget);
+  const thesis = useThesis((s) => s.project);
+  const chapter = useThesis(selectCurrentChapter);
+  const number = useThesis((s) => (chapter ? s.outline.chapterNumber[chapter.id] : undefined));
+  const focusMode = useWindow((s) => s.focusMode);
+  const scrollTarget = useWindow((s) => s.scrollTarget);
   const spellcheck = useSettings((s) => s.settings.spellcheck);
-  const { updateChapter, toggleFocus, clearScrollTarget } = useProject.getState();
+  const { updateChapter } = useThesis.getState();
+  const { toggleFocus, clearScrollTarget } = useWindow.getState();
   const [zoom, setZoom] = useState(loadZoom);
   const titleRef = useRef<HTMLInputElement>(null);
   // The editor reads its extensions once; the checker asks the project store for the language.
@@ -55,7 +57,7 @@ export function PageView() {
   }, []);
 
   const onStore = useCallback((chapterId: string, content: ChapterContent) => {
-    useProject.getState().updateChapter(chapterId, { content: content as unknown as DocNode });
+    useThesis.getState().updateChapter(chapterId, { content: content as unknown as DocNode });
   }, []);
   const onZoom = useCallback((value: number) => {
     saveZoom(value);
@@ -105,7 +107,7 @@ export function PageView() {
   const banner = frozen ? (
     <div className="banner banner-frozen">
       {t('Tesi congelata per la tipografia il {date}: sola lettura.', { date: new Date(Number(thesis.frozen!.at)).toLocaleDateString(dateLocale()) })}
-      <button type="button" onClick={() => useProject.getState().openDialog('unfreeze')}>
+      <button type="button" onClick={() => useWindow.getState().openDialog('unfreeze')}>
         {t('Scongela…')}
       </button>
     </div>

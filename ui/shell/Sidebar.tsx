@@ -4,7 +4,8 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { thesisWords, chapterSize } from '../model/content';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow, type PanelName } from '../state/windowStore';
 import { openThesis, saveThesis } from '../storage/thesisFiles';
 import { openSettings, togglePanel } from './actions';
 import { dateLocale, t } from '../text/i18n';
@@ -36,8 +37,8 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 function SidebarFoot() {
-  const project = useProject((s) => s.project);
-  const openDialog = useProject((s) => s.openDialog);
+  const project = useThesis((s) => s.project);
+  const openDialog = useWindow((s) => s.openDialog);
   if (!project) return null;
   const words = thesisWords(project);
   const pages = project.chapters.reduce((sum, c) => sum + chapterSize(c, project.meta.fontSize, project.meta.lineHeight).pages, 0);
@@ -62,17 +63,18 @@ function SidebarFoot() {
 }
 
 export function Sidebar() {
-  const project = useProject((s) => s.project);
-  const dirty = useProject((s) => s.dirty);
-  const filePath = useProject((s) => s.filePath);
-  const panel = useProject((s) => s.panel);
-  const currentChapterId = useProject((s) => s.currentChapterId);
-  const { openDialog, addChapter, toggleFocus } = useProject.getState();
+  const project = useThesis((s) => s.project);
+  const dirty = useThesis((s) => s.dirty);
+  const filePath = useThesis((s) => s.filePath);
+  const panel = useWindow((s) => s.panel);
+  const currentChapterId = useThesis((s) => s.currentChapterId);
+  const { addChapter } = useThesis.getState();
+  const { openDialog, toggleFocus } = useWindow.getState();
   if (!project) return null;
   const state = dirty ? t('Modifiche non salvate') : filePath ? t('Salvata') : t('Non ancora salvata');
   const unusedNotes = project.notes.filter((n) => !n.used).length;
   const frozen = project.frozen !== null;
-  const panelItem = (name: string, icon: ReactNode, label: string, hint?: string, count?: number) => (
+  const panelItem = (name: PanelName, icon: ReactNode, label: string, hint?: string, count?: number) => (
     <Item icon={icon} label={t(label)} hint={hint && t(hint)} count={count} active={panel === name} onClick={() => togglePanel(name)} />
   );
   return (

@@ -1,7 +1,8 @@
 import { FilePlus2, FolderOpen, Import, Settings } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { newThesis } from '../model/thesis';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { recentList, type RecentEntry } from '../storage/recent';
 import { openThesis, resumeOffer, resumePlainAutosave, resumeProtectedAutosave, type ResumeOffer } from '../storage/thesisFiles';
 import { appVersion } from '../text/appInfo';
@@ -29,7 +30,7 @@ function NewThesisForm({ font, onFont }: { font: string; onFont: (id: string) =>
 
   const start = () => {
     const thesis = newThesis({ title: title.trim(), author: author.trim(), thesisType: t(type), font, languages: { primary: language, secondary: [] } });
-    useProject.getState().load(thesis, null);
+    useThesis.getState().load(thesis, null);
   };
 
   return (
@@ -140,7 +141,7 @@ export function Welcome() {
   const [font, setFont] = useState('times');
   const language = useInterfaceLanguage((s) => s.language);
   const setLanguage = useInterfaceLanguage((s) => s.setLanguage);
-  const openDialog = useProject((s) => s.openDialog);
+  const openDialog = useWindow((s) => s.openDialog);
   return (
     <main className="welcome">
       <header className="welcome-head">

@@ -1,24 +1,25 @@
 // What the shortcuts, the sidebar and the menus do, in one place.
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow, type PanelName } from '../state/windowStore';
 import { flushPendingEdits, openThesis, saveThesis } from '../storage/thesisFiles';
 import type { ShortcutAction } from './shortcuts';
 
-const project = () => useProject.getState();
+const project = () => useThesis.getState();
+const view = () => useWindow.getState();
 
 export function openSettings(tab = 'tesi'): void {
-  const state = project();
-  if (state.project) state.openDialog('settings', { tab });
-  else state.openDialog('appSettings');
+  if (project().project) view().openDialog('settings', { tab });
+  else view().openDialog('appSettings');
 }
 
-export function togglePanel(name: string): void {
-  const state = project();
+export function togglePanel(name: PanelName): void {
+  const state = view();
   state.setPanel(state.panel === name ? null : name);
 }
 
 /** Runs a window shortcut's action. */
 export function runShortcut(action: ShortcutAction): void {
-  const state = project();
+  const state = view();
   switch (action) {
     case 'settings':
       openSettings('tesi');

@@ -3,7 +3,9 @@ import { flushActiveEditor, getActiveEditor } from '../editor/activeeditor';
 import { applyLink, insertBookmark, insertFootnote, removeLink } from '../editor/editing';
 import { focusNoteBox } from '../editor/PageNotes';
 import { flushSync } from 'react-dom';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
+import { notify } from '../state/notices';
 import { openExternal } from '../storage/fileops';
 import { editorCommands, setEditorActions } from './actions';
 import { setEditorMenu } from './ContextMenu';
@@ -31,7 +33,7 @@ function footnote(): void {
 }
 
 function notYet(): void {
-  useProject.getState().notify(t('In arrivo: questa funzione sarà disponibile in una prossima versione di Velmar.'), 'warn');
+  notify(t('In arrivo: questa funzione sarà disponibile in una prossima versione di Velmar.'), 'warn');
 }
 
 async function pasteText(): Promise<void> {
@@ -41,7 +43,7 @@ async function pasteText(): Promise<void> {
     const text = await navigator.clipboard.readText();
     editor.chain().focus().insertContent(text).run();
   } catch {
-    useProject.getState().notify(t('Per incollare usa {k}', { k: /mac/i.test(navigator.platform) ? '⌘V' : 'Ctrl+V' }), 'warn');
+    notify(t('Per incollare usa {k}', { k: /mac/i.test(navigator.platform) ? '⌘V' : 'Ctrl+V' }), 'warn');
   }
 }
 
@@ -103,7 +105,7 @@ export function installEditorBridge(): () => void {
         }
         case 'editLink':
         case 'addLink':
-          useProject.getState().openDialog('link');
+          useWindow.getState().openDialog('link');
           break;
         case 'removeLink':
           removeLink(editor);

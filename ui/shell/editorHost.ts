@@ -1,11 +1,13 @@
 // The editor's view of the open thesis and the main window, backed by the project store.
 import type { EditorHost, LibraryImage } from '../editor/types';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
+import { notify } from '../state/notices';
 import { paperColor } from '../export/paper';
 import { togglePanel } from './actions';
 import { t } from '../text/i18n';
 
-const state = () => useProject.getState();
+const state = () => useThesis.getState();
 
 function readAsDataUrl(file: File): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -55,35 +57,35 @@ export const storeEditorHost: EditorHost = {
     return { kind: 'empty', title: String(survey.title ?? '') };
   },
   sourceExists: (sourceId) => state().project?.sources.some((source) => source.id === sourceId) ?? false,
-  notify: (text, kind) => state().notify(text, kind),
+  notify: (text, kind) => notify(text, kind),
   openDialog(dialog) {
     switch (dialog.name) {
       case 'cite':
-        state().openDialog('cite', dialog.citeId ? { citeId: dialog.citeId } : undefined);
+        useWindow.getState().openDialog('cite', dialog.citeId ? { citeId: dialog.citeId } : undefined);
         break;
       case 'imageEdit':
-        state().openDialog('imageEdit', { imageId: dialog.imageId });
+        useWindow.getState().openDialog('imageEdit', { imageId: dialog.imageId });
         break;
       case 'survey':
-        state().openDialog('surveys', { surveyId: dialog.surveyId });
+        useWindow.getState().openDialog('surveys', { surveyId: dialog.surveyId });
         break;
       case 'settings':
-        state().openDialog('settings', { tab: dialog.tab });
+        useWindow.getState().openDialog('settings', { tab: dialog.tab });
         break;
       default:
-        state().openDialog(dialog.name);
+        useWindow.getState().openDialog(dialog.name);
     }
   },
   openImagesPanel: () => {
-    if (state().panel !== 'images') togglePanel('images');
+    if (useWindow.getState().panel !== 'images') togglePanel('images');
   },
-  navigateTo: (targetId) => state().navigateTo(targetId),
+  navigateTo: (targetId) => useWindow.getState().navigateTo(targetId),
   paperColor: () => {
     const layout = state().project?.layout;
     return layout ? paperColor(layout) : '#FFFFFF';
   },
   subscribe(listener) {
-    return useProject.subscribe((now, before) => {
+    return useThesis.subscribe((now, before) => {
       if (
         now.outline !== before.outline ||
         now.notesIndex !== before.notesIndex ||

@@ -10,17 +10,19 @@ import { bibliographyList } from '../citations/entries';
 import type { BibliographyEntry } from '../export/context';
 import type { ExportView } from '../export/exportview';
 import { PrintDialog, PrintPreview, TrialExportDialog, type PreviewRequest } from '../export/preview';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
+import { notify } from '../state/notices';
 import type { NotesIndex } from '../model/types';
 import { flushPendingEdits } from '../storage/thesisFiles';
 import { confirmAction } from './confirm';
 
-const store = () => useProject.getState();
-const notify = (text: string, kind?: 'ok' | 'warn' | 'error') => store().notify(text, kind);
+const store = () => useThesis.getState();
+const view = () => useWindow.getState();
 
 /** The language citations and the bibliography are written in while the thesis is shown. */
 function useLabelLanguage(): string {
-  return useProject((s) => s.viewLang ?? s.project?.meta.docLang ?? s.project?.meta.languages.primary ?? 'it');
+  return useThesis((s) => s.viewLang ?? s.project?.meta.docLang ?? s.project?.meta.languages.primary ?? 'it');
 }
 
 /** The printed bibliography of an export view. Stable, so the preview does not re-paginate. */
@@ -29,9 +31,9 @@ export function printedBibliography(view: ExportView, notesIndex: NotesIndex): B
 }
 
 export function CiteFeatureDialog() {
-  const thesis = useProject((s) => s.project!);
-  const citeId = useProject((s) => s.editingCiteId);
-  const initialSourceId = useProject((s) => s.editingSourceId);
+  const thesis = useThesis((s) => s.project!);
+  const citeId = useWindow((s) => s.editingCiteId);
+  const initialSourceId = useWindow((s) => s.editingSourceId);
   const lang = useLabelLanguage();
   const editor = getActiveEditor();
   const node = citeId && editor ? findNodeById(editor.state.doc, citeId)?.node : null;
@@ -49,17 +51,17 @@ export function CiteFeatureDialog() {
           if (editing && citeId) updateNodeById(active, citeId, { sourceId, locator });
           else active.chain().focus().insertCite(sourceId, locator).run();
         }
-        store().closeDialog();
+        view().closeDialog();
       }}
-      onNewSource={() => store().openDialog('source')}
-      onCancel={() => store().closeDialog()}
+      onNewSource={() => view().openDialog('source')}
+      onCancel={() => view().closeDialog()}
     />
   );
 }
 
 export function SourceFeatureDialog() {
-  const thesis = useProject((s) => s.project!);
-  const sourceId = useProject((s) => s.editingSourceId);
+  const thesis = useThesis((s) => s.project!);
+  const sourceId = useWindow((s) => s.editingSourceId);
   const lang = useLabelLanguage();
   const source = sourceId ? (thesis.sources.find((s) => s.id === sourceId) ?? null) : null;
   return (
@@ -71,16 +73,16 @@ export function SourceFeatureDialog() {
       onSave={(fields) => {
         if (source) store().updateSource(source.id, fields);
         else store().addSource(fields);
-        store().closeDialog();
+        view().closeDialog();
       }}
-      onCancel={() => store().closeDialog()}
+      onCancel={() => view().closeDialog()}
     />
   );
 }
 
 export function SourcesPanel() {
-  const thesis = useProject((s) => s.project!);
-  const citeCount = useProject((s) => s.notesIndex.citeCount);
+  const thesis = useThesis((s) => s.project!);
+  const citeCount = useThesis((s) => s.notesIndex.citeCount);
   const lang = useLabelLanguage();
   return (
     <BibliographyPanel
@@ -88,12 +90,12 @@ export function SourcesPanel() {
       styleId={thesis.meta.citationStyle}
       lang={lang}
       citeCount={citeCount}
-      onAdd={() => store().openDialog('source')}
-      onEdit={(sourceId) => store().openDialog('source', { sourceId })}
-      onCite={(sourceId) => store().openDialog('cite', { sourceId })}
+      onAdd={() => view().openDialog('source')}
+      onEdit={(sourceId) => view().openDialog('source', { sourceId })}
+      onCite={(sourceId) => view().openDialog('cite', { sourceId })}
       onRemove={(sourceId) => store().removeSource(sourceId)}
       onImport={(sources) => store().addSources(sources)}
-      onOpenStyleSettings={() => store().openDialog('settings', { tab: 'bibliografia' })}
+      onOpenStyleSettings={() => view().openDialog('settings', { tab: 'bibliografia' })}
       notify={notify}
       confirm={confirmAction}
     />
@@ -101,7 +103,7 @@ export function SourcesPanel() {
 }
 
 export function BibliographySettingsTab() {
-  const thesis = useProject((s) => s.project!);
+  const thesis = useThesis((s) => s.project!);
   const lang = useLabelLanguage();
   const { citationStyle, bibliographyTitle, bibliographyMode, notesRestart } = thesis.meta;
   return (
@@ -116,10 +118,10 @@ export function BibliographySettingsTab() {
 
 /** The print dialog, then the preview it asks for. */
 export function PrintFeature({ trial }: { trial: boolean }) {
-  const thesis = useProject((s) => s.project!);
-  const currentChapterId = useProject((s) => s.currentChapterId);
+  const thesis = useThesis((s) => s.project!);
+  const currentChapterId = useThesis((s) => s.currentChapterId);
   const [request, setRequest] = useState<PreviewRequest | null>(null);
-  const close = () => store().closeDialog();
+  const close = () => view().closeDialog();
   if (request) {
     return (
       <PrintPreview
@@ -129,7 +131,7 @@ export function PrintFeature({ trial }: { trial: boolean }) {
         selection={request.selection}
         pdfaFirst={request.pdfaFirst}
         onClose={close}
-        onMeasured={(pages) => store().setMeasuredPages(pages)}
+        onMeasured={(pages) => view().setMeasuredPages(pages)}
         onPdfaSaved={() => store().recordExport('pdfa', false)}
         notify={notify}
         bibliography={printedBibliography}
@@ -143,7 +145,7 @@ export function PrintFeature({ trial }: { trial: boolean }) {
         frozen={thesis.frozen !== null}
         exporters={{}}
         onPreview={setRequest}
-        onOpenTypography={() => store().openDialog('typography')}
+        onOpenTypography={() => view().openDialog('typography')}
         onQrModeChange={(mode) => store().updateMeta({ qrCodes: mode })}
         onTranscriptAppendix={(id, appendix) => store().updateTranscript(id, { appendix })}
         flushEdits={flushPendingEdits}

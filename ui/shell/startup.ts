@@ -1,7 +1,8 @@
 // What the main component installs when it mounts: settings, the safety copy, the
 // shortcuts, handed-over files, the close handshake and the activity sampler.
 import { useEffect } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { installCloseHandshake, installOpenFiles } from '../storage/handshake';
 import { loadSettings } from '../storage/settingsStore';
 import { installAutosave } from '../storage/thesisFiles';
@@ -14,14 +15,15 @@ const activityWindowMs = 60_000;
 
 function installShortcuts(): () => void {
   const onKey = (event: KeyboardEvent) => {
-    const state = useProject.getState();
+    const state = useThesis.getState();
     const action = matchShortcut(event, state.project !== null);
     if (action) {
       event.preventDefault();
       runShortcut(action);
       return;
     }
-    if (event.key === 'Escape' && !state.dialog && state.focusMode && !event.defaultPrevented) state.toggleFocus();
+    const view = useWindow.getState();
+    if (event.key === 'Escape' && !view.dialog && view.focusMode && !event.defaultPrevented) view.toggleFocus();
   };
   window.addEventListener('keydown', onKey);
   return () => window.removeEventListener('keydown', onKey);
@@ -36,7 +38,7 @@ export function installActivityTracking(now: () => number = Date.now): () => voi
   const events = ['keydown', 'paste', 'drop'] as const;
   for (const name of events) window.addEventListener(name, mark, true);
   const timer = setInterval(() => {
-    const state = useProject.getState();
+    const state = useThesis.getState();
     if (!state.project || now() - lastActivity >= activityWindowMs) return;
     if (!document.hasFocus() || document.visibilityState !== 'visible') return;
     const view = state.viewLang;
@@ -51,11 +53,11 @@ export function installActivityTracking(now: () => number = Date.now): () => voi
 
 function installWindowTitle(): () => void {
   const apply = () => {
-    const { project, dirty } = useProject.getState();
+    const { project, dirty } = useThesis.getState();
     document.title = windowTitle(project?.meta.title ?? null, dirty, project !== null);
   };
   apply();
-  return useProject.subscribe((state, previous) => {
+  return useThesis.subscribe((state, previous) => {
     if (state.project?.meta.title !== previous.project?.meta.title || state.dirty !== previous.dirty || (state.project === null) !== (previous.project === null)) apply();
   });
 }

@@ -2,7 +2,7 @@
 // files and links, and the catalogue of free dictionaries for the chosen language.
 
 import { useId, useState } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { documentLanguageCodes } from '../text/languages';
 import { openExternal, pickBinaryFiles, readBinaryPath, type PickedBinary } from '../storage/fileops';
@@ -58,8 +58,8 @@ export async function withCompanions(picked: readonly PickedBinary[], read: (pat
 }
 
 function useThesisLanguages(): string[] {
-  const primary = useProject((s) => s.project?.meta.languages.primary);
-  const secondary = useProject((s) => s.project?.meta.languages.secondary);
+  const primary = useThesis((s) => s.project?.meta.languages.primary);
+  const secondary = useThesis((s) => s.project?.meta.languages.secondary);
   return primary ? [primary, ...(secondary ?? []).filter((l) => l !== primary)] : [];
 }
 

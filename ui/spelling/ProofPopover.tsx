@@ -3,7 +3,8 @@
 
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { t } from '../text/i18n';
 import { addPersonalWord } from './dictionaries/library';
 import { proofRange } from './proofread';
@@ -14,8 +15,8 @@ const KIND_LABELS = { spelling: 'Ortografia', grammar: 'Grammatica', style: 'Sti
 
 /** Opens the assistant panel (the popover's "Assistente"). */
 export function openAssistantPanel(): void {
-  const state = useProject.getState();
-  if (state.panel !== 'assistant') state.setPanel('assistant');
+  const view = useWindow.getState();
+  if (view.panel !== 'assistant') view.setPanel('assistant');
 }
 
 /**

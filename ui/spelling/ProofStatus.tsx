@@ -2,7 +2,8 @@
 // "Assistente".
 
 import { Settings as SettingsIcon, Sparkles } from 'lucide-react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { t } from '../text/i18n';
 import { useSettings } from '../storage/settingsStore';
 import { dictionaryRecords, hasHunspellDictionary } from './dictionaries/library';
@@ -13,7 +14,7 @@ import { proofStatus } from './status';
 
 /** The editor language: the language being viewed, else the thesis's primary language. */
 export function useEditorLanguage(): string {
-  return useProject((s) => s.viewLang ?? s.project?.meta.languages.primary ?? 'it');
+  return useThesis((s) => s.viewLang ?? s.project?.meta.languages.primary ?? 'it');
 }
 
 export interface ProofStatusProps {
@@ -90,5 +91,5 @@ export function AssistantButton({ onClick, shortcut, active = false, suggestionC
 
 /** The place the assistant panel gives the checker until the panel's other sections arrive. */
 export function AssistantStatusPanel() {
-  return <ProofStatus onOpenSettings={() => useProject.getState().openDialog('settings', { tab: 'scrittura' })} />;
+  return <ProofStatus onOpenSettings={() => useWindow.getState().openDialog('settings', { tab: 'scrittura' })} />;
 }

@@ -7,7 +7,8 @@ import { startLoopback, text as textRoute, type Loopback } from '../services/tes
 import { bytesToBase64 } from '../bridge/base64';
 import { installTransport } from '../bridge/bridge';
 import { doc, makeEditor, p, text } from '../editor/testkit';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { initialThesisState, useThesis } from '../state/thesisStore';
+import { useWindow } from '../state/windowStore';
 import { defaultSettings, getSettings, useSettings } from '../storage/settingsStore';
 import type { Problem } from './dictionaries/check';
 import { catalogueFor } from './dictionaries/catalogue';
@@ -63,7 +64,7 @@ afterEach(() => {
   cleanup();
   installTransport(undefined);
   useSettings.setState({ settings: defaultSettings(), loaded: false });
-  useProject.setState(initialProjectState);
+  useThesis.setState(initialThesisState);
 });
 
 describe('status line', () => {
@@ -163,7 +164,7 @@ describe('popover', () => {
 
     await openOn(doubled);
     fireEvent.click(screen.getAllByText('Assistente').at(-1)!);
-    expect(useProject.getState().panel).toBe('assistant');
+    expect(useWindow.getState().panel).toBe('assistant');
     expect(useProofStore.getState().popover).toBeNull();
   });
 

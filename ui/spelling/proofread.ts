@@ -4,7 +4,7 @@
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { DecorationSet, type EditorView } from '@tiptap/pm/view';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { useSettings, type Settings } from '../storage/settingsStore';
 import { defaultCheckers, proofCache, proofDecorations, resolveProofMode, runProofCheck, type Checkers, type ProofCache, type ProofSpec } from './checker';
 import { dictionaryRecords } from './dictionaries/library';
@@ -34,7 +34,7 @@ export interface ProofreadOptions {
 
 /** The editor language from the project store. */
 export function editorLanguage(): string {
-  const { viewLang, project } = useProject.getState();
+  const { viewLang, project } = useThesis.getState();
   return viewLang ?? project?.meta.languages.primary ?? 'it';
 }
 

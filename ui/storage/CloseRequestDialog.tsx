@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { cancelClose, closeRequestStore, closeWithoutSaving, saveAndClose } from './handshake';
 import { BusyButton, Modal } from './Modal';
@@ -7,7 +7,7 @@ import { BusyButton, Modal } from './Modal';
 /** "Salvare le modifiche?" when the window is closed with unsaved changes. */
 export function CloseRequestDialog() {
   const { open, saving } = closeRequestStore();
-  const title = useProject((state) => state.project?.meta.title);
+  const title = useThesis((state) => state.project?.meta.title);
   const saveButton = useRef<HTMLButtonElement>(null);
   useEffect(() => {
     if (open) saveButton.current?.focus();

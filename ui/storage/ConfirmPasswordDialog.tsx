@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { verifyPassword, type ProtectionState } from './envelope';
 import { answerConfirm } from './lockStore';
@@ -7,7 +7,7 @@ import { BusyButton, Modal } from './Modal';
 
 /** Confirms a sensitive action, with the thesis password when the thesis is protected. */
 export function ConfirmPasswordDialog({ reason }: { reason: string }) {
-  const protection = useProject((state) => state.crypto) as ProtectionState | null;
+  const protection = useThesis((state) => state.crypto) as ProtectionState | null;
   const [password, setPassword] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);

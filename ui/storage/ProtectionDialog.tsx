@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { cleanFileName } from './fileformat';
 import { saveFile } from './fileops';
@@ -80,7 +80,7 @@ function RemoveProtection() {
 }
 
 function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
-  const title = useProject((state) => state.project?.meta.title ?? '');
+  const title = useThesis((state) => state.project?.meta.title ?? '');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
   const [visible, setVisible] = useState(false);

@@ -3,7 +3,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
 import { newThesis } from '../model/index';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { useNotices } from '../state/notices';
+import { initialThesisState, useThesis } from '../state/thesisStore';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
 import { applyTheme } from './theme';
 import { autosaveLoad, autosaveWrite, runAutosave, saveThesis } from './thesisFiles';
@@ -14,7 +15,7 @@ let downloads: Array<{ name: string; blob: Blob }>;
 beforeEach(() => {
   installTransport(null);
   storage = installMemoryStorage();
-  useProject.setState(initialProjectState);
+  useThesis.setState(initialThesisState);
   downloads = [];
   const blobs = new Map<string, Blob>();
   URL.createObjectURL = (blob: Blob) => {
@@ -34,23 +35,24 @@ afterEach(() => {
 
 describe('in a browser', () => {
   it('saving downloads the thesis file and leaves no file path', async () => {
-    useProject.getState().load(newThesis({ title: 'La mia tesi' }), null);
-    useProject.getState().updateMeta({ author: 'Ada' });
+    useThesis.getState().load(newThesis({ title: 'La mia tesi' }), null);
+    useThesis.getState().updateMeta({ author: 'Ada' });
     expect(await saveThesis()).toBe(true);
     expect(downloads.map((d) => d.name)).toEqual(['La-mia-tesi.velmar']);
     expect(downloads[0].blob.type).toBe('application/json');
     expect(JSON.parse(await downloads[0].blob.text()).meta.author).toBe('Ada');
-    expect(useProject.getState()).toMatchObject({ filePath: null, dirty: false, toast: { text: 'File della tesi scaricato' } });
+    expect(useThesis.getState()).toMatchObject({ filePath: null, dirty: false });
+    expect(useNotices.getState().toast).toMatchObject({ text: 'File della tesi scaricato' });
   });
 
   it('keeps the safety copy in local storage and ignores a full storage', async () => {
-    useProject.getState().load(newThesis({ title: 'Copia' }), null);
-    useProject.getState().updateMeta({ author: 'Ada' });
+    useThesis.getState().load(newThesis({ title: 'Copia' }), null);
+    useThesis.getState().updateMeta({ author: 'Ada' });
     await runAutosave();
     expect((await autosaveLoad())!.meta.author).toBe('Ada');
-    expect(useProject.getState().dirty).toBe(true);
+    expect(useThesis.getState().dirty).toBe(true);
     storage.quota = 100;
-    await expect(autosaveWrite(useProject.getState().project!, null, null)).resolves.toBeTypeOf('string');
+    await expect(autosaveWrite(useThesis.getState().project!, null, null)).resolves.toBeTypeOf('string');
   });
 
   it('applies the theme to the root element and stores it', () => {

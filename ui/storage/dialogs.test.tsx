@@ -2,14 +2,14 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { newThesis } from '../model/index';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { initialThesisState, useThesis } from '../state/thesisStore';
 import { createEnvelope, generateRecoveryCode } from './envelope';
 import { askConfirmPassword, askUnlock, lockStore, openProtection } from './lockStore';
 import { recoveryCodeFile } from './ProtectionDialog';
 import { StorageDialogs } from './StorageDialogs';
 
 beforeEach(() => {
-  useProject.setState(initialProjectState);
+  useThesis.setState(initialThesisState);
   lockStore.setState({ req: null });
 });
 afterEach(cleanup);
@@ -57,7 +57,7 @@ describe('unlock dialog', () => {
 
 describe('confirmation dialog', () => {
   it('confirms an unprotected thesis at once and checks the password of a protected one', async () => {
-    useProject.getState().load(newThesis(), null);
+    useThesis.getState().load(newThesis(), null);
     render(<StorageDialogs />);
     let answer!: Promise<boolean>;
     act(() => {
@@ -68,7 +68,7 @@ describe('confirmation dialog', () => {
     expect(await answer).toBe(true);
 
     const { state } = await createEnvelope('{}', 'password1', generateRecoveryCode());
-    act(() => useProject.getState().setCrypto(state));
+    act(() => useThesis.getState().setCrypto(state));
     act(() => {
       answer = askConfirmPassword('Vuoi davvero?');
     });
@@ -83,7 +83,7 @@ describe('confirmation dialog', () => {
 
 describe('protection dialog', () => {
   it('enables the confirm button only with 8 matching characters and the check box', () => {
-    useProject.getState().load(newThesis(), null);
+    useThesis.getState().load(newThesis(), null);
     render(<StorageDialogs />);
     act(() => openProtection('enable'));
     const confirm = () => screen.getByRole('button', { name: 'Proteggi la tesi' }) as HTMLButtonElement;

@@ -3,7 +3,7 @@
 
 import { create } from 'zustand';
 import { invoke, isHost, listen } from '../bridge/bridge';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { flushPendingEdits, openThesis, saveThesis } from './thesisFiles';
 
 export interface CloseRequestState {
@@ -25,7 +25,7 @@ function confirmExit(): Promise<void> {
 /** Answers the host's close request: exits at once when nothing is unsaved, else asks. */
 export async function handleCloseRequest(): Promise<void> {
   flushPendingEdits();
-  const { project, dirty } = useProject.getState();
+  const { project, dirty } = useThesis.getState();
   if (!project || !dirty) {
     await confirmExit();
     return;

@@ -1,6 +1,6 @@
 // Switching password protection on and off, changing the password and the recovery code.
 
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
 import { changePassword, createEnvelope, generateRecoveryCode, resetRecovery, type ProtectionState } from './envelope';
 import { serializeThesis } from './fileformat';
 import { saveThesis } from './thesisFiles';
@@ -17,7 +17,7 @@ export class ProtectionError extends Error {
 }
 
 function currentProtection(): ProtectionState {
-  const state = useProject.getState().crypto as ProtectionState | null;
+  const state = useThesis.getState().crypto as ProtectionState | null;
   if (!state) throw new ProtectionError('not-protected', 'La tesi non è protetta');
   return state;
 }
@@ -27,13 +27,13 @@ function currentProtection(): ProtectionState {
  * the save does not happen the thesis stays unprotected and the action fails.
  */
 export async function enableProtection(password: string, hint?: string): Promise<string> {
-  const { project } = useProject.getState();
+  const { project } = useThesis.getState();
   if (!project) throw new ProtectionError('no-thesis', 'Nessuna tesi aperta');
   const code = generateRecoveryCode();
   const { state } = await createEnvelope(serializeThesis(project), password, code, hint);
-  useProject.getState().setCrypto(state);
+  useThesis.getState().setCrypto(state);
   if (!(await saveThesis())) {
-    useProject.getState().setCrypto(null);
+    useThesis.getState().setCrypto(null);
     throw new ProtectionError('not-saved', 'Salvataggio annullato: la protezione non è stata attivata.');
   }
   return code;
@@ -42,20 +42,20 @@ export async function enableProtection(password: string, hint?: string): Promise
 /** Rewraps the content key under a new password and saves. Answers whether it was saved. */
 export async function changeThesisPassword(password: string): Promise<boolean> {
   const state = await changePassword(currentProtection(), password);
-  useProject.getState().setCrypto(state);
+  useThesis.getState().setCrypto(state);
   return saveThesis();
 }
 
 /** Makes a new recovery code (the old one stops working with this save) and saves. */
 export async function newRecoveryCode(): Promise<string> {
   const { code, state } = await resetRecovery(currentProtection());
-  useProject.getState().setCrypto(state);
+  useThesis.getState().setCrypto(state);
   await saveThesis();
   return code;
 }
 
 /** Removes the protection and saves the thesis as plain text. */
 export async function disableProtection(): Promise<boolean> {
-  useProject.getState().setCrypto(null);
+  useThesis.getState().setCrypto(null);
   return saveThesis();
 }

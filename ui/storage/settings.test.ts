@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
 import { newThesis } from '../model/index';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { initialThesisState, useThesis } from '../state/thesisStore';
 import { chooseBackupFolder, defaultSettings, getSettings, loadSettings, setAutoBackup, updateSettings, useSettings } from './settingsStore';
 import { FakeHost } from './testing/fakeHost';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
@@ -65,10 +65,10 @@ describe('settings inside the host', () => {
   });
 
   it('never makes the thesis dirty', async () => {
-    useProject.setState(initialProjectState);
-    useProject.getState().load(newThesis(), null);
+    useThesis.setState(initialThesisState);
+    useThesis.getState().load(newThesis(), null);
     await updateSettings({ checkUpdates: false });
-    expect(useProject.getState().dirty).toBe(false);
+    expect(useThesis.getState().dirty).toBe(false);
   });
 
   it('switches automatic backup on with a folder and keeps it off without one', async () => {

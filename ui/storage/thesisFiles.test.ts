@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
 import { newThesis, type Thesis } from '../model/index';
-import { initialProjectState, useProject } from '../model/projectStore';
+import { initialThesisState, useThesis } from '../state/thesisStore';
+import { useNotices } from '../state/notices';
 import { isEncrypted, openEnvelope, type ProtectionState } from './envelope';
 import { invalidThesisMessage, serializeThesis } from './fileformat';
 import { cancelClose, closeRequestStore, collectOpenFiles, installCloseHandshake, saveAndClose } from './handshake';
@@ -14,7 +15,8 @@ import { autosaveLoad, installAutosave, openThesis, resumeOffer, resumeProtected
 
 let host: FakeHost;
 let storage: MemoryStorage;
-const store = () => useProject.getState();
+const store = () => useThesis.getState();
+const toast = () => useNotices.getState().toast;
 const stored = (title: string, chapterTitle = 'Capitolo 1'): Thesis => {
   const thesis = newThesis({ title });
   return { ...thesis, chapters: [{ ...thesis.chapters[1], title: chapterTitle }] };
@@ -38,7 +40,8 @@ beforeEach(() => {
   host = new FakeHost();
   installTransport(host);
   storage = installMemoryStorage();
-  useProject.setState(initialProjectState);
+  useThesis.setState(initialThesisState);
+  useNotices.setState({ toast: null });
   setYesNoQuestion(async () => true);
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
@@ -56,7 +59,8 @@ describe('saving', () => {
     expect(await saveThesis()).toBe(true);
     expect(host.callsOf('dialog_save')[0].args).toEqual({ defaultPath: 'Tesi-di-Laurea-Citta.velmar', filters: [{ name: 'Tesi Velmar', extensions: ['velmar'] }] });
     expect(host.files.get('/home/ada/tesi.velmar')).toBe(serializeThesis(store().project!));
-    expect(store()).toMatchObject({ filePath: '/home/ada/tesi.velmar', dirty: false, toast: { text: 'Tesi salvata', kind: 'ok' } });
+    expect(store()).toMatchObject({ filePath: '/home/ada/tesi.velmar', dirty: false });
+    expect(toast()).toMatchObject({ text: 'Tesi salvata', kind: 'ok' });
     expect(await recentList()).toMatchObject([{ path: '/home/ada/tesi.velmar', title: 'Tesi di Laurea: Città' }]);
     // The next save writes to the same file without a dialog.
     expect(await saveThesis()).toBe(true);
@@ -67,11 +71,11 @@ describe('saving', () => {
     store().load(stored('T'), null);
     host.dialogAnswers.push(null);
     expect(await saveThesis()).toBe(false);
-    expect(store().toast).toBeNull();
+    expect(toast()).toBeNull();
     host.dialogAnswers.push('/x.velmar');
     host.failures.set('write_text_file', 'Permission denied (os error 13)');
     expect(await saveThesis()).toBe(false);
-    expect(store().toast).toMatchObject({ text: 'Salvataggio non riuscito: Permission denied (os error 13)', kind: 'error' });
+    expect(toast()).toMatchObject({ text: 'Salvataggio non riuscito: Permission denied (os error 13)', kind: 'error' });
   });
 
   it('keeps the thesis dirty when it changed while the file was written', async () => {
@@ -105,7 +109,7 @@ describe('opening', () => {
     recentAdd('/bad.velmar', 'Bad');
     expect(await openThesis('/bad.velmar')).toBe(false);
     expect(store().project).toBe(before);
-    expect(store().toast).toMatchObject({ text: `Impossibile aprire il file: ${message}`, kind: 'error' });
+    expect(toast()).toMatchObject({ text: `Impossibile aprire il file: ${message}`, kind: 'error' });
     expect((await recentList()).map((e) => e.path)).toEqual([]);
   });
 
@@ -172,11 +176,11 @@ describe('password protection', () => {
     store().load(stored('T'), '/s.velmar');
     await enableProtection('password1');
     store().close();
-    useProject.setState({ toast: null });
+    useNotices.setState({ toast: null });
     answerUnlocks([null]);
     expect(await openThesis('/s.velmar')).toBe(false);
     expect(store().project).toBeNull();
-    expect(store().toast).toBeNull();
+    expect(toast()).toBeNull();
   });
 });
 

@@ -4,7 +4,8 @@
 import { invoke, isHost } from '../bridge/bridge';
 import { normalizeThesis } from '../model/thesis';
 import type { Thesis } from '../model/types';
-import { useProject } from '../model/projectStore';
+import { useThesis } from '../state/thesisStore';
+import { notify } from '../state/notices';
 import { dateLocale, t } from '../text/i18n';
 import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
 import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
@@ -45,7 +46,7 @@ async function defaultAskYesNo(question: string): Promise<boolean> {
 
 /** Writes pending editor changes into the store, except on a frozen thesis. */
 export function flushPendingEdits(): void {
-  if (useProject.getState().project?.frozen) return;
+  if (useThesis.getState().project?.frozen) return;
   try {
     flushEditor();
   } catch (error) {
@@ -65,7 +66,7 @@ function userMessage(error: unknown): string {
   return messageOf(error);
 }
 
-const protectionOf = (): ProtectionState | null => useProject.getState().crypto as ProtectionState | null;
+const protectionOf = (): ProtectionState | null => useThesis.getState().crypto as ProtectionState | null;
 
 /** The text written for a thesis: the file text, sealed when the thesis is protected. */
 export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string> {
@@ -81,7 +82,7 @@ export type SaveMode = 'save' | 'saveAs';
  */
 export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
   flushPendingEdits();
-  const store = useProject.getState();
+  const store = useThesis.getState();
   const { project, filePath } = store;
   if (!project) return false;
   const protection = protectionOf();
@@ -95,7 +96,7 @@ export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
       mime: 'application/json',
     });
     if (result === null) return false;
-    const now = useProject.getState();
+    const now = useThesis.getState();
     if (result !== 'downloaded') {
       now.setFilePath(result);
       recentAdd(result, project.meta.title);
@@ -105,11 +106,11 @@ export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
     }
     // A change made while the file was being written is not in the file: keep it dirty.
     if (now.project === project) now.markSaved();
-    else useProject.setState({ lastSavedAt: Date.now() });
-    now.notify(t(result === 'downloaded' ? 'File della tesi scaricato' : 'Tesi salvata'), 'ok');
+    else useThesis.setState({ lastSavedAt: Date.now() });
+    notify(t(result === 'downloaded' ? 'File della tesi scaricato' : 'Tesi salvata'), 'ok');
     return true;
   } catch (error) {
-    useProject.getState().notify(t('Salvataggio non riuscito: {msg}', { msg: userMessage(error) }), 'error');
+    notify(t('Salvataggio non riuscito: {msg}', { msg: userMessage(error) }), 'error');
     return false;
   }
 }
@@ -135,10 +136,10 @@ export async function unlockEnvelope(text: string): Promise<{ plain: string; sta
 /** Parses a plain thesis text and installs it; throws before touching the store on any fault. */
 function installThesis(plain: string, path: string | null, protection: ProtectionState | null): Thesis {
   const stored = parseThesis(plain);
-  const store = useProject.getState();
+  const store = useThesis.getState();
   store.load(stored, path);
   store.setCrypto(protection);
-  return useProject.getState().project!;
+  return useThesis.getState().project!;
 }
 
 let opening = false;
@@ -158,7 +159,7 @@ export async function openThesis(path?: string): Promise<boolean> {
 }
 
 async function openThesisNow(path?: string): Promise<boolean> {
-  const { project, dirty } = useProject.getState();
+  const { project, dirty } = useThesis.getState();
   if (project && dirty && !(await askYesNo(t('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?')))) return false;
   try {
     let text: string;
@@ -185,7 +186,7 @@ async function openThesisNow(path?: string): Promise<boolean> {
     return true;
   } catch (error) {
     if (path) recentRemove(path);
-    useProject.getState().notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
+    notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
     return false;
   }
 }
@@ -258,7 +259,7 @@ export async function resumeOffer(): Promise<ResumeOffer | null> {
 
 /** Loads a plain safety copy with the path of its file. */
 export function resumePlainAutosave(offer: Extract<ResumeOffer, { kind: 'plain' }>): void {
-  useProject.getState().load(offer.thesis, offer.path);
+  useThesis.getState().load(offer.thesis, offer.path);
 }
 
 /** Opens an encrypted safety copy after asking for the password or recovery code. */
@@ -271,7 +272,7 @@ export async function resumeProtectedAutosave(): Promise<boolean> {
     installThesis(opened.plain, isHost() ? autosavePath() : null, opened.state);
     return true;
   } catch (error) {
-    useProject.getState().notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
+    notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
     return false;
   }
 }
@@ -281,14 +282,14 @@ export async function resumeProtectedAutosave(): Promise<boolean> {
  * thesis saved only when the store still holds the object that was written.
  */
 export async function runAutosave(): Promise<void> {
-  const { project, filePath, dirty } = useProject.getState();
+  const { project, filePath, dirty } = useThesis.getState();
   if (!project || !dirty) return;
   const protection = protectionOf();
   try {
     const data = await autosaveWrite(project, filePath, protection);
     if (!filePath || !isHost()) return;
     await saveFile({ path: filePath, defaultName: defaultThesisFileName(project.meta.title), filters: [thesisFilter], data, mime: 'application/json' });
-    const now = useProject.getState();
+    const now = useThesis.getState();
     if (now.project === project && now.filePath === filePath) now.markSaved();
   } catch (error) {
     console.warn('Copia automatica non riuscita:', messageOf(error));
@@ -304,19 +305,19 @@ export function installAutosave(): () => void {
   const restart = () => {
     if (timer) clearTimeout(timer);
     timer = null;
-    const { project, dirty } = useProject.getState();
+    const { project, dirty } = useThesis.getState();
     if (project && dirty) timer = setTimeout(() => {
       timer = null;
       void runAutosave();
     }, autosaveDelay);
   };
-  const unsubscribe = useProject.subscribe((state, previous) => {
+  const unsubscribe = useThesis.subscribe((state, previous) => {
     if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) restart();
   });
   restart();
   const onUnload = (event: BeforeUnloadEvent) => {
     flushPendingEdits();
-    const { project, filePath, dirty } = useProject.getState();
+    const { project, filePath, dirty } = useThesis.getState();
     if (!project || !dirty) return;
     void autosaveWrite(project, filePath, protectionOf()).catch((error) => console.warn('Copia automatica non riuscita:', messageOf(error)));
     if (!isHost()) event.preventDefault();

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import type { MeasuredPages } from '../../model/projectStore';
+import type { MeasuredPages } from '../../state/windowStore';
 import type { Thesis } from '../../model/types';
 import { t } from '../../text/i18n';
 import { languageName } from '../labels';

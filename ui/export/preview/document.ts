@@ -2,7 +2,7 @@
 // facts the PDF/A file and its name are made from.
 
 import { chapterWords } from '../../model/content';
-import type { MeasuredPages } from '../../model/projectStore';
+import type { MeasuredPages } from '../../state/windowStore';
 import type { Thesis } from '../../model/types';
 import { appVersion } from '../../text/appInfo';
 import { buildExportContext, type ExportContextOptions } from '../context';

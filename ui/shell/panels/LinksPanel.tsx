@@ -1,15 +1,17 @@
 import { useMemo } from 'react';
 import { listCrossReferences } from '../../model/content';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
+import { useWindow } from '../../state/windowStore';
 import { t } from '../../text/i18n';
 import { isMac } from '../shortcuts';
 import { chapterLinks } from './panelModel';
 
 export function LinksPanel() {
-  const thesis = useProject((s) => s.project);
-  const outline = useProject((s) => s.outline);
-  const chapterId = useProject((s) => s.currentChapterId);
-  const { openDialog, navigateTo, selectChapter } = useProject.getState();
+  const thesis = useThesis((s) => s.project);
+  const outline = useThesis((s) => s.outline);
+  const chapterId = useThesis((s) => s.currentChapterId);
+  const { selectChapter } = useThesis.getState();
+  const { openDialog, navigateTo } = useWindow.getState();
   const links = useMemo(
     () => (thesis && chapterId ? chapterLinks(thesis, outline, listCrossReferences(thesis), chapterId) : null),
     [thesis, outline, chapterId],

@@ -1,6 +1,7 @@
 import { ArrowDownToLine, Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
+import { notify } from '../../state/notices';
 import type { Note } from '../../model/types';
 import { currentEditorActions } from '../actions';
 import { dateLocale, t } from '../../text/i18n';
@@ -10,7 +11,7 @@ export const noteDragType = 'application/x-velmar-note';
 
 function NoteItem({ note }: { note: Note }) {
   const [editing, setEditing] = useState<string | null>(null);
-  const { updateNote, removeNote, notify } = useProject.getState();
+  const { updateNote, removeNote } = useThesis.getState();
   const insert = () => {
     const editor = currentEditorActions();
     if (!editor) {
@@ -68,8 +69,8 @@ function NoteItem({ note }: { note: Note }) {
 }
 
 export function NotesPanel() {
-  const notes = useProject((s) => s.project?.notes ?? []);
-  const addNote = useProject((s) => s.addNote);
+  const notes = useThesis((s) => s.project?.notes ?? []);
+  const addNote = useThesis((s) => s.addNote);
   const [draft, setDraft] = useState('');
   const [showUsed, setShowUsed] = useState(false);
   const used = notes.filter((n) => n.used).length;

@@ -1,6 +1,7 @@
 import { ExternalLink, Link2, Trash2 } from 'lucide-react';
 import { useState } from 'react';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
+import { notify } from '../../state/notices';
 import { openExternal } from '../../storage/fileops';
 import { currentEditorActions } from '../actions';
 import { t } from '../../text/i18n';
@@ -9,8 +10,8 @@ import { filterResources, normaliseAddress, resourceTitle } from './panelModel';
 export const resourceDragType = 'application/x-velmar-resource';
 
 export function ResourcesPanel() {
-  const resources = useProject((s) => s.project?.resources ?? []);
-  const { addResource, updateResource, removeResource, notify } = useProject.getState();
+  const resources = useThesis((s) => s.project?.resources ?? []);
+  const { addResource, updateResource, removeResource } = useThesis.getState();
   const [url, setUrl] = useState('');
   const [title, setTitle] = useState('');
   const [note, setNote] = useState('');

@@ -1,5 +1,6 @@
 import { useState, type ComponentType } from 'react';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
+import { useWindow } from '../../state/windowStore';
 import { ComingSoonPanel } from '../comingSoon';
 import { Dialog } from '../Dialog';
 import { t } from '../../text/i18n';
@@ -53,7 +54,7 @@ const appTabs = [
 /** "Impostazioni dell’app": reachable also without a thesis. */
 export function AppSettingsDialog() {
   const [tab, setTab] = useState<(typeof appTabs)[number]['id']>('services');
-  const close = () => useProject.getState().closeDialog();
+  const close = () => useWindow.getState().closeDialog();
   const Writing = writingSettings.component ?? ComingSoonPanel;
   return (
     <Dialog

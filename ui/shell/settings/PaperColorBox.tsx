@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { describeTemperature, paperColor, paperPalette, paperPresets, parseHex } from '../../export/paper';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
 import type { Layout } from '../../model/types';
 import { readRecentPaperColors, rememberPaperColor } from '../../storage/theme';
 import { fontStack } from '../fontChoices';
@@ -11,9 +11,9 @@ const neutralKelvin = 6500;
 
 /** "Colore del foglio": white, a colour temperature, or a free colour, and whether exports use it. */
 export function PaperColorBox() {
-  const layout = useProject((s) => s.project!.layout);
-  const font = useProject((s) => s.project!.meta.font);
-  const update = useProject((s) => s.updateLayout);
+  const layout = useThesis((s) => s.project!.layout);
+  const font = useThesis((s) => s.project!.meta.font);
+  const update = useThesis((s) => s.updateLayout);
   const [recent, setRecent] = useState(readRecentPaperColors);
   const [hex, setHex] = useState(layout.paperColor);
   const palette = paperPalette(paperColor(layout));

@@ -1,6 +1,7 @@
 import { useRef, type ComponentType } from 'react';
 import { wordsPerPage } from '../../model/content';
-import { useProject } from '../../model/projectStore';
+import { useThesis } from '../../state/thesisStore';
+import { useWindow } from '../../state/windowStore';
 import type { Layout, Meta } from '../../model/types';
 import { openProtection } from '../../storage/lockStore';
 import { ComingSoonPanel } from '../comingSoon';
@@ -31,16 +32,16 @@ export const settingsTabs = [
 export const extraSettingsTabs: Record<string, ComponentType> = {};
 
 function useMeta(): [Meta, (patch: Partial<Meta>) => void] {
-  return [useProject((s) => s.project!.meta), useProject((s) => s.updateMeta)];
+  return [useThesis((s) => s.project!.meta), useThesis((s) => s.updateMeta)];
 }
 
 function useLayout(): [Layout, (patch: Partial<Layout>) => void] {
-  return [useProject((s) => s.project!.layout), useProject((s) => s.updateLayout)];
+  return [useThesis((s) => s.project!.layout), useThesis((s) => s.updateLayout)];
 }
 
 function ThesisTab() {
   const [meta, update] = useMeta();
-  const protectedThesis = useProject((s) => s.crypto !== null);
+  const protectedThesis = useThesis((s) => s.crypto !== null);
   const text = (key: keyof Meta, label: string, placeholder?: string) => (
     <TextField label={t(label)} value={String(meta[key] ?? '')} placeholder={placeholder && t(placeholder)} onChange={(v) => update({ [key]: v })} />
   );
@@ -211,8 +212,8 @@ const ownTabs: Record<string, ComponentType> = {
 };
 
 export function ThesisSettingsDialog() {
-  const tab = useProject((s) => s.settingsTab);
-  const { openDialog, closeDialog } = useProject.getState();
+  const tab = useWindow((s) => s.settingsTab);
+  const { openDialog, closeDialog } = useWindow.getState();
   const active = settingsTabs.some((entry) => entry.id === tab) ? tab : 'tesi';
   const Content = ownTabs[active] ?? extraSettingsTabs[active] ?? ComingSoonPanel;
   return (

@@ -1,19 +1,22 @@
-// The project store: the open thesis and the main window's view state. Every change of the
-// thesis goes through `change`, which refuses ordinary changes on a frozen thesis, stamps
-// `updatedAt`, sets the dirty flag and recomputes the outline and the notes index.
+// The thesis store: the open thesis, where it is stored, and what is derived from it. Every
+// change of the thesis goes through `change`, which refuses ordinary changes on a frozen
+// thesis, stamps `updatedAt`, sets the dirty flag and recomputes the outline and the notes
+// index. The window's own state (panels, dialogs, focus) lives in windowStore.ts.
 
 import { create } from 'zustand';
+import { buildNotesIndex } from '../citations/notesindex';
+import { contentWords, thesisWords } from '../model/content';
+import { emptyDoc } from '../model/defaults';
+import { newId } from '../model/ids';
+import { cleanSecondary, promoteLanguage as promote } from '../model/languages';
+import { emptyNotesIndex } from '../model/notesindex';
+import { computeOutline, emptyOutline } from '../model/outline';
+import { renumberChapterTitles } from '../model/renumber';
+import { mergeSources } from '../model/sources';
+import { recordActive, recordLanguage, recordWordChange, type Activity } from '../model/stats';
+import { normalizeThesis } from '../model/thesis';
 import { t } from '../text/i18n';
-import { contentWords, thesisWords } from './content';
-import { emptyDoc } from './defaults';
-import { newId } from './ids';
-import { cleanSecondary, promoteLanguage as promote } from './languages';
-import { buildNotesIndex, emptyNotesIndex } from './notesindex';
-import { computeOutline, emptyOutline } from './outline';
-import { renumberChapterTitles } from './renumber';
-import { mergeSources } from './sources';
-import { recordActive, recordLanguage, recordWordChange, type Activity } from './stats';
-import { normalizeThesis } from './thesis';
+import { notify } from './notices';
 import type {
   Attachment,
   BlockTranslation,
@@ -33,32 +36,10 @@ import type {
   Thesis,
   Transcript,
   TranslationSettings,
-} from './types';
-
-export type ToastKind = 'ok' | 'warn' | 'error';
-
-export interface Toast {
-  text: string;
-  kind: ToastKind;
-  at: number;
-}
+} from '../model/types';
 
 /** Status of a running translation into one language (owned by the translation feature). */
 export type TranslationStatus = Record<string, unknown>;
-
-export interface MeasuredPages {
-  pages: number;
-  words: number;
-}
-
-export interface DialogOptions {
-  tab?: string;
-  imageId?: string;
-  citeId?: string;
-  sourceId?: string;
-  surveyId?: string;
-  transcriptId?: string;
-}
 
 /**
  * The open protection state of a protected thesis. Its shape belongs to the protection
@@ -66,7 +47,7 @@ export interface DialogOptions {
  */
 export type ProtectionState = object;
 
-export interface ProjectState {
+export interface ThesisState {
   project: Thesis | null;
   filePath: string | null;
   crypto: ProtectionState | null;
@@ -77,21 +58,11 @@ export interface ProjectState {
   notesIndex: NotesIndex;
   viewLang: string | null;
   translationStatus: Record<string, TranslationStatus>;
-  editingCiteId: string | null;
-  editingSourceId: string | null;
-  editingImageId: string | null;
-  openSurveyId: string | null;
-  openTranscriptId: string | null;
-  panel: string | null;
-  dialog: string | null;
-  settingsTab: string;
-  scrollTarget: string | null;
-  focusMode: boolean;
-  toast: Toast | null;
-  measuredPages: Record<string, MeasuredPages>;
+  /** Counts the theses loaded or closed, so that window state tied to one thesis can reset. */
+  session: number;
 }
 
-export interface ProjectActions {
+export interface ThesisActions {
   load(thesis: Record<string, unknown> | Thesis, path: string | null): void;
   close(): void;
   setFilePath(path: string | null): void;
@@ -145,24 +116,15 @@ export interface ProjectActions {
   setTitleTranslation(chapterId: string, lang: string, title: string, titleHash: string, manual: boolean): void;
   setFieldTranslation(lang: string, field: string, entry: FieldTranslation): void;
   setTranslationStatus(lang: string, status: TranslationStatus | null): void;
-
-  setMeasuredPages(map: Record<string, MeasuredPages>): void;
-  setPanel(name: string | null): void;
-  openDialog(name: string, options?: DialogOptions): void;
-  closeDialog(): void;
-  navigateTo(targetId: string): void;
-  clearScrollTarget(): void;
-  toggleFocus(): void;
-  notify(text: string, kind?: ToastKind): void;
 }
 
-export type ProjectStore = ProjectState & ProjectActions;
+export type ThesisStore = ThesisState & ThesisActions;
 
 /** Warning shown when an ordinary change is tried on a frozen thesis. */
 export const frozenWarning = 'La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.';
 const frozenWarningInterval = 4000;
 
-const closedState: Omit<ProjectState, 'settingsTab' | 'focusMode' | 'toast'> = {
+const closedState: Omit<ThesisState, 'session'> = {
   project: null,
   filePath: null,
   crypto: null,
@@ -173,23 +135,9 @@ const closedState: Omit<ProjectState, 'settingsTab' | 'focusMode' | 'toast'> = {
   notesIndex: emptyNotesIndex,
   viewLang: null,
   translationStatus: {},
-  editingCiteId: null,
-  editingSourceId: null,
-  editingImageId: null,
-  openSurveyId: null,
-  openTranscriptId: null,
-  panel: null,
-  dialog: null,
-  scrollTarget: null,
-  measuredPages: {},
 };
 
-export const initialProjectState: ProjectState = {
-  ...closedState,
-  settingsTab: 'tesi',
-  focusMode: false,
-  toast: null,
-};
+export const initialThesisState: ThesisState = { ...closedState, session: 0 };
 
 interface ChangeOptions {
   /** Also applies to a frozen thesis. */
@@ -221,17 +169,17 @@ const removeById = <T extends { id: string }>(list: T[], id: string): T[] => {
   return next.length === list.length ? list : next;
 };
 
-export const useProject = create<ProjectStore>()((set, get) => {
+export const useThesis = create<ThesisStore>()((set, get) => {
   let lastFrozenWarning = -Infinity;
 
   function warnFrozen(): void {
     const now = Date.now();
     if (now - lastFrozenWarning < frozenWarningInterval) return;
     lastFrozenWarning = now;
-    get().notify(t(frozenWarning), 'warn');
+    notify(t(frozenWarning), 'warn');
   }
 
-  function derived(project: Thesis, viewLang: string | null): Pick<ProjectState, 'outline' | 'notesIndex'> {
+  function derived(project: Thesis, viewLang: string | null): Pick<ThesisState, 'outline' | 'notesIndex'> {
     return { outline: computeOutline(project), notesIndex: buildNotesIndex(project, viewLang) };
   }
 
@@ -255,12 +203,13 @@ export const useProject = create<ProjectStore>()((set, get) => {
   }
 
   return {
-    ...initialProjectState,
+    ...initialThesisState,
 
     load(stored, path) {
       const project = normalizeThesis(stored as Record<string, unknown>);
       set({
         ...closedState,
+        session: get().session + 1,
         project,
         filePath: path,
         lastSavedAt: path ? Date.now() : null,
@@ -269,7 +218,7 @@ export const useProject = create<ProjectStore>()((set, get) => {
       });
     },
     close() {
-      set({ ...closedState });
+      set({ ...closedState, session: get().session + 1 });
     },
     setFilePath(path) {
       set({ filePath: path });
@@ -281,9 +230,8 @@ export const useProject = create<ProjectStore>()((set, get) => {
       set({ dirty: false, lastSavedAt: Date.now() });
     },
     setReviewLog(list) {
-      const { project } = get();
-      if (!project) return;
-      set({ project: { ...project, reviewLog: list }, dirty: true });
+      // The review log records what happened to the thesis, so it is kept also when frozen.
+      change((thesis) => ({ ...thesis, reviewLog: list }), { force: true, noRecompute: true });
     },
 
     updateMeta(patch) {
@@ -545,58 +493,18 @@ export const useProject = create<ProjectStore>()((set, get) => {
       else next[lang] = status;
       set({ translationStatus: next });
     },
-
-    setMeasuredPages(map) {
-      set({ measuredPages: { ...get().measuredPages, ...map } });
-    },
-    setPanel(name) {
-      set({ panel: get().panel === name ? null : name });
-    },
-    openDialog(name, options = {}) {
-      const next: Partial<ProjectState> = { dialog: name };
-      if (options.tab !== undefined) next.settingsTab = options.tab;
-      if (options.imageId !== undefined) next.editingImageId = options.imageId;
-      if (options.citeId !== undefined) next.editingCiteId = options.citeId;
-      else if (name === 'cite') next.editingCiteId = null;
-      if (options.sourceId !== undefined) next.editingSourceId = options.sourceId;
-      else if (name === 'cite' || name === 'source') next.editingSourceId = null;
-      if (options.surveyId !== undefined) next.openSurveyId = options.surveyId;
-      if (options.transcriptId !== undefined) next.openTranscriptId = options.transcriptId;
-      set(next);
-    },
-    closeDialog() {
-      set({ dialog: null });
-    },
-    navigateTo(targetId) {
-      const { outline, project } = get();
-      const entry = outline.targets[targetId];
-      if (entry) {
-        set({ currentChapterId: entry.chapterId, scrollTarget: entry.kind === 'chapter' ? null : targetId });
-      } else if (project?.chapters.some((chapter) => chapter.id === targetId)) {
-        set({ currentChapterId: targetId });
-      }
-    },
-    clearScrollTarget() {
-      set({ scrollTarget: null });
-    },
-    toggleFocus() {
-      set({ focusMode: !get().focusMode });
-    },
-    notify(text, kind = 'ok') {
-      set({ toast: { text, kind, at: Date.now() } });
-    },
   };
 });
 
 /** The open thesis, or null. */
-export const selectThesis = (state: ProjectState): Thesis | null => state.project;
+export const selectThesis = (state: ThesisState): Thesis | null => state.project;
 
 /** The chapter being edited: the current one, else the first, else none. */
-export const selectCurrentChapter = (state: ProjectState): Chapter | null => {
+export const selectCurrentChapter = (state: ThesisState): Chapter | null => {
   const chapters = state.project?.chapters;
   if (!chapters || chapters.length === 0) return null;
   return chapters.find((chapter) => chapter.id === state.currentChapterId) ?? chapters[0];
 };
 
 /** Reads the project store without subscribing. */
-export const projectState = (): ProjectStore => useProject.getState();
+export const thesisState = (): ThesisStore => useThesis.getState();

@@ -1,8 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newThesis, type Chapter, type ContentNode, type DocNode } from './index';
-import { frozenWarning, initialProjectState, selectCurrentChapter, useProject } from './projectStore';
+import { runsToMarkdown } from '../citations/runs';
+import { newThesis, type Chapter, type ContentNode, type DocNode, type Source } from '../model/index';
+import { useNotices } from './notices';
+import { frozenWarning, initialThesisState, selectCurrentChapter, useThesis } from './thesisStore';
+import { initialWindowState, useWindow } from './windowStore';
 
-const store = () => useProject.getState();
+const store = () => useThesis.getState();
+const view = () => useWindow.getState();
+const toast = () => useNotices.getState().toast;
 const words = (text: string): DocNode => ({ type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text }] }] });
 const chapter = (id: string, title: string, numbered = true): Chapter => ({ id, title, numbered, content: words('') });
 
@@ -15,7 +20,9 @@ function loadThesis(chapters?: Chapter[]) {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2025, 2, 14, 9, 30));
-  useProject.setState(initialProjectState);
+  useThesis.setState(initialThesisState);
+  useWindow.setState(initialWindowState);
+  useNotices.setState({ toast: null });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -24,14 +31,14 @@ afterEach(() => {
 describe('whole thesis', () => {
   it('load installs a clean normalised thesis with its outline', () => {
     const stored = { id: 'x', meta: { title: 'A' }, chapters: [{ id: 'c1', title: 'Uno', content: { type: 'doc', content: [{ type: 'heading', attrs: { id: 'h', level: 2 }, content: [{ type: 'text', text: 'S' }] }] } }] };
-    store().openDialog('settings');
+    view().openDialog('settings');
     store().load(stored, null);
     const state = store();
     expect(state.project!.reviewLog).toEqual([]);
     expect(state.dirty).toBe(false);
     expect(state.lastSavedAt).toBeNull();
     expect(state.currentChapterId).toBe('c1');
-    expect(state.dialog).toBeNull();
+    expect(view().dialog).toBeNull();
     expect(state.outline.targets.h.label).toBe('§ 1.1');
     store().load(stored, '/a.velmar');
     expect(store().lastSavedAt).toBe(Date.now());
@@ -122,20 +129,20 @@ describe('frozen thesis', () => {
     const frozen = store().project!;
     expect(frozen.stats.exports).toEqual([{ at: Date.now(), format: 'tipografia', final: true }]);
     expect(frozen.stats.freezeLog).toEqual([{ action: 'freeze', at: Date.now() }]);
-    useProject.setState({ toast: null });
+    useNotices.setState({ toast: null });
 
     store().updateChapter('a', { content: words('testo nuovo') });
-    expect(store().toast).toMatchObject({ text: frozenWarning, kind: 'warn' });
-    useProject.setState({ toast: null });
+    expect(toast()).toMatchObject({ text: frozenWarning, kind: 'warn' });
+    useNotices.setState({ toast: null });
     expect(store().addChapter('a')).toBe(store().currentChapterId);
     store().removeChapter('b');
     store().updateMeta({ title: 'x' });
-    expect(store().toast).toBeNull();
+    expect(toast()).toBeNull();
     expect(store().project).toBe(frozen);
 
     vi.advanceTimersByTime(4000);
     store().updateMeta({ title: 'x' });
-    expect(store().toast?.text).toBe(frozenWarning);
+    expect(toast()?.text).toBe(frozenWarning);
 
     store().recordActiveTime(10);
     expect(store().project).toBe(frozen);
@@ -182,30 +189,68 @@ describe('collections and view state', () => {
 
   it('opening cite without ids clears what was being edited; panels toggle', () => {
     loadThesis();
-    store().openDialog('cite', { citeId: 'c', sourceId: 's' });
-    expect(store()).toMatchObject({ dialog: 'cite', editingCiteId: 'c', editingSourceId: 's' });
-    store().openDialog('cite');
-    expect(store()).toMatchObject({ editingCiteId: null, editingSourceId: null });
-    store().openDialog('settings', { tab: 'pagina' });
-    expect(store().settingsTab).toBe('pagina');
-    store().setPanel('notes');
-    store().setPanel('notes');
-    expect(store().panel).toBeNull();
+    view().openDialog('cite', { citeId: 'c', sourceId: 's' });
+    expect(view()).toMatchObject({ dialog: 'cite', editingCiteId: 'c', editingSourceId: 's' });
+    view().openDialog('cite');
+    expect(view()).toMatchObject({ editingCiteId: null, editingSourceId: null });
+    view().openDialog('settings', { tab: 'pagina' });
+    expect(view().settingsTab).toBe('pagina');
+    view().setPanel('notes');
+    view().setPanel('notes');
+    expect(view().panel).toBeNull();
   });
 
   it('navigates to targets and picks the current chapter', () => {
     const content: ContentNode = { type: 'heading', attrs: { id: 'sec', level: 2 }, content: [{ type: 'text', text: 'S' }] };
     loadThesis([chapter('a', 'A'), { ...chapter('b', 'B'), content: { type: 'doc', content: [content] } }]);
-    store().navigateTo('sec');
-    expect(store()).toMatchObject({ currentChapterId: 'b', scrollTarget: 'sec' });
-    store().navigateTo('a');
-    expect(store()).toMatchObject({ currentChapterId: 'a', scrollTarget: null });
+    view().navigateTo('sec');
+    expect([store().currentChapterId, view().scrollTarget]).toEqual(['b', 'sec']);
+    view().navigateTo('a');
+    expect([store().currentChapterId, view().scrollTarget]).toEqual(['a', null]);
     expect(selectCurrentChapter({ ...store(), currentChapterId: 'gone' })!.id).toBe('a');
+  });
+
+  it('opening or closing a thesis forgets the window state that belonged to the last one', () => {
+    loadThesis();
+    view().openDialog('imageEdit', { imageId: 'i1' });
+    view().setPanel('sources');
+    view().setMeasuredPages({ c1: { pages: 3, words: 900 } });
+    view().toggleFocus();
+    store().close();
+    expect(view()).toMatchObject({ dialog: null, panel: null, editingImageId: null, measuredPages: {}, focusMode: true });
+  });
+
+  it('the review log is recorded through the change path, also on a frozen thesis', () => {
+    loadThesis();
+    store().freeze({ at: Date.now(), salt: 's', pinHash: 'p' });
+    useThesis.setState({ dirty: false });
+    const before = store().project!;
+    vi.advanceTimersByTime(1000);
+    store().setReviewLog([{ at: 1, kind: 'sent', detail: 'Capitolo 1' }]);
+    expect(store().project!.reviewLog).toHaveLength(1);
+    expect(store().dirty).toBe(true);
+    expect(store().project!.updatedAt).toBeGreaterThan(before.updatedAt);
+    expect(toast()).toBeNull();
   });
 
   it('setLanguages cleans the secondary list', () => {
     loadThesis();
     store().setLanguages('it', ['en', 'en', 'it']);
     expect(store().project!.meta.languages).toEqual({ primary: 'it', secondary: ['en'] });
+  });
+});
+
+describe('the notes index', () => {
+  const rode: Source = { id: 'rode', type: 'book', authors: [{ family: 'Rode', given: 'Primo' }], title: 'Se questo è un uomo', publisher: 'Einaudi', place: 'Torino', year: '1958' };
+  const citing: ContentNode = { type: 'paragraph', content: [{ type: 'text', text: 'Testo ' }, { type: 'cite', attrs: { id: 'a', sourceId: 'rode', locator: '23' } }] };
+
+  it('is recomputed on load, on a style change and when a cited source is removed', () => {
+    const thesis = newThesis({ title: 'Tesi' });
+    store().load({ ...thesis, sources: [rode], chapters: [{ ...chapter('c1', 'Uno'), content: { type: 'doc', content: [citing] } }] }, null);
+    expect(runsToMarkdown(store().notesIndex.byChapter.c1[0].text)).toBe('P. Rode, *Se questo è un uomo*, Einaudi, Torino 1958, p. 23.');
+    store().updateMeta({ citationStyle: 'mla' });
+    expect(runsToMarkdown(store().notesIndex.inline.a)).toBe('(Rode 23)');
+    store().removeSource('rode');
+    expect(runsToMarkdown(store().notesIndex.inline.a)).toBe('[fonte eliminata]');
   });
 });
