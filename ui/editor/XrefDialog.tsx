@@ -3,7 +3,8 @@ import { Bookmark, BookOpen, Hash, Image } from 'lucide-react';
 import { getActiveEditor } from './activeeditor';
 import { filterTargets, type TargetFilter } from './editing';
 import { DialogFrame } from './DialogFrame';
-import type { EditorHost, OutlineKind } from './types';
+import type { EditorHost } from './types';
+import type { OutlineKind } from '../model/types';
 import { t } from '../text/i18n';
 
 const KIND_ICONS: Record<OutlineKind, typeof Hash> = { chapter: BookOpen, section: Hash, figure: Image, anchor: Bookmark };

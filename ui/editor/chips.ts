@@ -2,7 +2,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView, EditorView } from '@tiptap/pm/view';
 import type { ViewContext } from './viewcontext';
 import { modKeyName } from './viewcontext';
-import type { TextRun } from './types';
+import type { TextRun } from '../model/types';
 import { t } from '../text/i18n';
 
 // Views of the inline atoms: small chips built from plain elements (no framework), so a

@@ -18,7 +18,7 @@ import {
   setParagraphStyle,
   updateNodeById,
 } from './editing';
-import type { OutlineTarget } from './types';
+import type { OutlineEntry } from '../model/types';
 
 const blocks = (editor: Editor) => editor.getJSON().content as JSONContent[];
 const inline = (editor: Editor, index = 0): JSONContent[] => blocks(editor)[index].content ?? [];
@@ -219,7 +219,7 @@ describe('footnotes and notes', () => {
 });
 
 describe('cross-reference targets', () => {
-  const target = (id: string, kind: OutlineTarget['kind'], label: string, title: string): OutlineTarget => ({
+  const target = (id: string, kind: OutlineEntry['kind'], label: string, title: string): OutlineEntry => ({
     id, kind, label, title, chapterId: 'c', number: '', level: kind === 'chapter' ? 1 : 2,
   });
   const list = [

@@ -2,7 +2,7 @@ import type { Editor, JSONContent } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { completeLinkAddress } from './links';
-import type { OutlineKind, OutlineTarget } from './types';
+import type { OutlineEntry, OutlineKind } from '../model/types';
 
 // What the toolbar and the editing dialogs do to the chapter editor. Each function acts on
 // the editor it is given and answers whether it changed anything.
@@ -92,7 +92,7 @@ export function insertBookmark(editor: Editor, answer: string | null): boolean {
 export type TargetFilter = 'all' | OutlineKind;
 
 /** Targets of the cross-reference dialog: by kind, and by label and title containing the query. */
-export function filterTargets(list: readonly OutlineTarget[], query: string, kind: TargetFilter): OutlineTarget[] {
+export function filterTargets(list: readonly OutlineEntry[], query: string, kind: TargetFilter): OutlineEntry[] {
   const needle = query.trim().toLowerCase();
   return list.filter(
     (target) =>

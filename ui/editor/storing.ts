@@ -1,5 +1,5 @@
 import { newId } from './ids';
-import type { ChapterContent, ContentNode } from './types';
+import type { ContentNode, DocNode } from '../model/types';
 
 // When and what the chapter editor stores.
 
@@ -60,7 +60,7 @@ const TOP_LEVEL_WITH_ID = new Set([
  * Gives an id to every top-level block that lacks one. Returns null when all have one, so the
  * caller knows whether the chapter needs storing.
  */
-export function withTopLevelIds(content: ChapterContent, makeId: () => string = newId): ChapterContent | null {
+export function withTopLevelIds(content: DocNode, makeId: () => string = newId): DocNode | null {
   const blocks = content.content ?? [];
   if (!blocks.some((block) => TOP_LEVEL_WITH_ID.has(block.type) && !block.attrs?.id)) return null;
   return {
@@ -72,7 +72,7 @@ export function withTopLevelIds(content: ChapterContent, makeId: () => string = 
 }
 
 /** An empty chapter: one empty paragraph. */
-export function emptyContent(): ChapterContent {
+export function emptyContent(): DocNode {
   return { type: 'doc', content: [{ type: 'paragraph' }] };
 }
 

@@ -2,7 +2,6 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { proofreadExtensions } from '../spelling';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
-import type { ChapterContent } from '../editor/types';
 import { chapterSize } from '../model/content';
 import { chapterLabel } from '../model/labels';
 import { selectCurrentChapter, useProject } from '../model/projectStore';
@@ -54,8 +53,8 @@ export function PageView() {
     setEditorFlush(flushActiveEditor);
   }, []);
 
-  const onStore = useCallback((chapterId: string, content: ChapterContent) => {
-    useProject.getState().updateChapter(chapterId, { content: content as unknown as DocNode });
+  const onStore = useCallback((chapterId: string, content: DocNode) => {
+    useProject.getState().updateChapter(chapterId, { content });
   }, []);
   const onZoom = useCallback((value: number) => {
     saveZoom(value);
@@ -115,7 +114,7 @@ export function PageView() {
     <ChapterEditor
       host={storeEditorHost}
       chapterId={chapter.id}
-      content={chapter.content as unknown as ChapterContent}
+      content={chapter.content}
       lang={lang}
       primaryLanguage
       frozen={frozen}
