@@ -1,4 +1,4 @@
-import { newId } from './ids';
+import { newId } from '../model/ids';
 import type { ContentNode, DocNode } from '../model/types';
 
 // When and what the chapter editor stores.

@@ -1,7 +1,7 @@
 import { Extension } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
-import { newId } from './ids';
+import { newId } from '../model/ids';
 
 /** Node types whose `id` must be present and unique inside one chapter. */
 export const ID_TYPES = new Set([
