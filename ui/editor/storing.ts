@@ -1,3 +1,4 @@
+import { ID_BLOCK_TYPES } from '../model/blockids';
 import { newId } from '../model/ids';
 import type { ContentNode, DocNode } from '../model/types';
 
@@ -43,18 +44,7 @@ export class StoreScheduler {
   }
 }
 
-const TOP_LEVEL_WITH_ID = new Set([
-  'paragraph',
-  'heading',
-  'bulletList',
-  'orderedList',
-  'blockquote',
-  'horizontalRule',
-  'figure',
-  'pdfPage',
-  'surveyReport',
-  'youtube',
-]);
+const TOP_LEVEL_WITH_ID: ReadonlySet<string> = new Set(ID_BLOCK_TYPES);
 
 /**
  * Gives an id to every top-level block that lacks one. Returns null when all have one, so the
