@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { getActiveEditor } from './activeeditor';
-import { insertVideo, isVideoAddress } from './editing';
+import { insertVideo } from './editing';
+import { youtubeId } from '../model/youtube';
 import { DialogFrame } from './DialogFrame';
 import { t } from '../text/i18n';
 
@@ -34,7 +35,7 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
         <p className="dialog-hint">
           {t('I video di YouTube vengono incorporati nella versione web; in Word e PDF diventano un link.')}
         </p>
-        {!blank && !isVideoAddress(address) && (
+        {!blank && !youtubeId(address) && (
           <label>
             {t('Titolo del video')}
             <input type="text" value={title} onChange={(e) => setTitle(e.target.value)} />

@@ -4,6 +4,7 @@
 import type { Chapter, ContentNode, ImageRecord, Mark, OutlineEntry, TextRun } from '../model/types';
 import type { ExportContext } from './context';
 import { escapeAttr, escapeHtml } from './escape';
+import { youtubeId } from '../model/youtube';
 import { chapterKicker } from './labels';
 import { exportPalette } from './paper';
 import { linkRuns, normaliseUrl, qrSvg, shortUrl, type QrEntry } from './qr';
@@ -481,24 +482,6 @@ export function licenceShortName(id: string): string {
   if (match && match[1]) return `CC ${match[1].toUpperCase().replace(/-4\.0$|-3\.0$/, '')}`;
   if (/^cc0$/i.test(id)) return 'CC0';
   return id;
-}
-
-/** The 11-character id of a YouTube address, or null. */
-export function youtubeId(address: string): string | null {
-  let url: URL;
-  try {
-    url = new URL(address);
-  } catch {
-    return null;
-  }
-  const valid = (id: string | null | undefined) => (id && /^[A-Za-z0-9_-]{11}$/.test(id) ? id : null);
-  const host = url.hostname.replace(/^www\.|^m\./, '');
-  if (host === 'youtu.be') return valid(url.pathname.slice(1, 12));
-  if (!host.endsWith('youtube.com') && !host.endsWith('youtube-nocookie.com')) return null;
-  const v = valid(url.searchParams.get('v'));
-  if (v) return v;
-  const path = /^\/(?:embed|shorts)\/([^/?#]+)/.exec(url.pathname);
-  return path ? valid(path[1].slice(0, 11)) : null;
 }
 
 /** The repeated watermark of an approved chapter, as a data address. */
