@@ -2,7 +2,7 @@ import { useState, type FormEvent } from 'react';
 import { getActiveEditor } from './activeeditor';
 import { insertVideo } from './editing';
 import { youtubeId } from '../model/youtube';
-import { DialogFrame } from './DialogFrame';
+import { Dialog } from '../storage/Dialog';
 import { t } from '../text/i18n';
 
 /** "Inserisci video". */
@@ -20,7 +20,7 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
   };
 
   return (
-    <DialogFrame title={t('Inserisci video')} onClose={onClose}>
+    <Dialog title={t('Inserisci video')} onClose={onClose}>
       <form onSubmit={apply}>
         <label>
           {t('Indirizzo del video')}
@@ -47,6 +47,6 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
           </button>
         </div>
       </form>
-    </DialogFrame>
+    </Dialog>
   );
 }

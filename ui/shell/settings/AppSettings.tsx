@@ -1,7 +1,7 @@
 import { useState, type ComponentType } from 'react';
 import { useProject } from '../../model/projectStore';
 import { ComingSoonPanel } from '../comingSoon';
-import { Dialog } from '../Dialog';
+import { Dialog } from '../../storage/Dialog';
 import { t } from '../../text/i18n';
 import { interfaceLanguages } from '../../text/languages';
 import { useInterfaceLanguage } from '../languageStore';
@@ -57,6 +57,7 @@ export function AppSettingsDialog() {
   const Writing = writingSettings.component ?? ComingSoonPanel;
   return (
     <Dialog
+      layout="plain"
       title={t('Impostazioni dell’app')}
       width="wide"
       onClose={close}
