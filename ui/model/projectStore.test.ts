@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newThesis, type Chapter, type ContentNode, type DocNode } from './index';
+import { newThesis } from './thesis';
+import type { Chapter, ContentNode, DocNode } from './types';
 import { frozenWarning, initialProjectState, selectCurrentChapter, useProject } from './projectStore';
 
 const store = () => useProject.getState();

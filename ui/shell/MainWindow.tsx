@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { ProofPopover } from '../spelling';
+import { ProofPopover } from '../spelling/ProofPopover';
 import './featureRegistry';
 import { useProject } from '../model/projectStore';
 import { installEditorBridge } from './editorBridge';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { proofreadExtensions } from '../spelling';
+import { proofreadExtensions } from '../spelling/proofread';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
 import { chapterSize } from '../model/content';

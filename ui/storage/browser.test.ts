@@ -2,7 +2,7 @@
 // Storage in a plain browser: downloads instead of files, local storage instead of the host.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
-import { newThesis } from '../model/index';
+import { newThesis } from '../model/thesis';
 import { initialProjectState, useProject } from '../model/projectStore';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
 import { applyTheme } from './theme';
