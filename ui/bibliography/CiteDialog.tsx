@@ -4,7 +4,7 @@
 import { useId, useMemo, useState } from 'react';
 import type { Source } from '../model/types';
 import { t } from '../text/i18n';
-import { Modal } from '../storage/Modal';
+import { Dialog } from '../storage/Dialog';
 import { bibliographyEntry, sortSources } from '../citations/entries';
 import { sourceLabel } from '../citations/names';
 import { citationInline, citationNote } from '../citations/notes';
@@ -48,19 +48,19 @@ export function CiteDialog({ sources, styleId, lang, editing, initialSourceId = 
 
   if (sources.length === 0) {
     return (
-      <Modal title={t('Cita una fonte')} onCancel={onCancel}>
+      <Dialog title={t('Cita una fonte')} onClose={onCancel}>
         <p>{t('La bibliografia è vuota. Aggiungi una fonte (basta un DOI, un ISBN o un indirizzo web) e poi citala.')}</p>
         <button type="button" className="primary" onClick={onNewSource}>
           {t('Aggiungi la prima fonte')}
         </button>
-      </Modal>
+      </Dialog>
     );
   }
 
   return (
-    <Modal
+    <Dialog
       title={t(editing ? 'Modifica citazione' : 'Cita una fonte')}
-      onCancel={onCancel}
+      onClose={onCancel}
       footer={
         <>
           <button type="button" onClick={onNewSource}>
@@ -122,6 +122,6 @@ export function CiteDialog({ sources, styleId, lang, editing, initialSourceId = 
           </div>
         </div>
       )}
-    </Modal>
+    </Dialog>
   );
 }

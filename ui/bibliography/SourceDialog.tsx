@@ -4,7 +4,8 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import type { Source } from '../model/types';
 import { t } from '../text/i18n';
-import { BusyButton, Modal } from '../storage/Modal';
+import { BusyButton } from '../storage/BusyButton';
+import { Dialog } from '../storage/Dialog';
 import { getSettings } from '../storage/settingsStore';
 import { bibliographyEntry } from '../citations/entries';
 import { sourceTypes, styleOf, type SourceType } from '../citations/types';
@@ -105,9 +106,9 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
   };
 
   return (
-    <Modal
+    <Dialog
       title={t(source ? 'Modifica fonte' : 'Nuova fonte')}
-      onCancel={onCancel}
+      onClose={onCancel}
       footer={
         <>
           <button type="button" onClick={onCancel}>
@@ -188,7 +189,7 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
           </div>
         </div>
       )}
-    </Modal>
+    </Dialog>
   );
 }
 

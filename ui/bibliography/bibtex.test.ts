@@ -166,7 +166,17 @@ describe('BibTeX entries', () => {
 
 // Real files written by others, shipped by Debian's texlive-bibtex-extra and texlive-latex-extra.
 const texRoot = '/usr/share/texlive/texmf-dist/bibtex/bib';
-const realFiles = [texRoot, '/usr/share/doc/texlive-doc'].filter((root) => existsSync(root)).flatMap(listBib);
+// Read on first use, so that a missing package fails the tests that need it.
+let realFilesRead: string[] | null = null;
+function realFiles(): string[] {
+  realFilesRead ??= [requirePath(texRoot, 'texlive-bibtex-extra'), '/usr/share/doc/texlive-doc'].filter((root) => existsSync(root)).flatMap(listBib);
+  return realFilesRead;
+}
+
+function requirePath(path: string, debianPackage: string): string {
+  if (!existsSync(path)) throw new Error(`${path} is missing: install the Debian package ${debianPackage} (./velmar setup does)`);
+  return path;
+}
 
 function listBib(dir: string): string[] {
   const found: string[] = [];
@@ -185,12 +195,12 @@ function countEntries(text: string): number {
   return count;
 }
 
-describe.skipIf(realFiles.length === 0)('real-world BibTeX files', () => {
+describe('real-world BibTeX files', () => {
   it('imports every file whole: each entry becomes a source or is reported', () => {
-    expect(realFiles.length).toBeGreaterThan(100);
+    expect(realFiles().length).toBeGreaterThan(100);
     const malformed: string[] = [];
     let imported = 0;
-    for (const path of realFiles) {
+    for (const path of realFiles()) {
       const text = readFileSync(path, 'utf8');
       const result = parseBibtex(text);
       imported += result.sources.length;
@@ -205,7 +215,8 @@ describe.skipIf(realFiles.length === 0)('real-world BibTeX files', () => {
   // BibTeX itself as the oracle: a tiny style that writes each entry's key and whether it
   // has a title. Files where BibTeX reports errors (it gives up on the rest of a file after a
   // broken entry, where this importer skips just that entry) are compared only by count above.
-  it.skipIf(!existsSync('/usr/bin/bibtex'))('reads the same entries as BibTeX does', () => {
+  it('reads the same entries as BibTeX does', () => {
+    requirePath('/usr/bin/bibtex', 'texlive-binaries');
     const dir = mkdtempSync(join(tmpdir(), 'velmar-bibtex-'));
     try {
       writeFileSync(
@@ -215,7 +226,7 @@ describe.skipIf(realFiles.length === 0)('real-world BibTeX files', () => {
       writeFileSync(join(dir, 'run.aux'), '\\citation{*}\n\\bibstyle{keys}\n\\bibdata{src}\n');
       let compared = 0;
       // The large files are left to the count check above, to keep this test quick.
-      for (const path of realFiles.filter((file) => statSync(file).size < 300_000)) {
+      for (const path of realFiles().filter((file) => statSync(file).size < 300_000)) {
         const text = readFileSync(path, 'utf8');
         writeFileSync(join(dir, 'src.bib'), text);
         const run = spawnSync('bibtex', ['-terse', 'run'], { cwd: dir, encoding: 'utf8' });

@@ -1,20 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import {
-  bibliographyEntry,
-  citationInline,
-  citationNote,
-  formatLocator,
-  formatNames,
-  LocatorForm,
-  parseNames,
-  runsToHtml,
-  runsToMarkdown,
-  shortTitle,
-  sortSources,
-  sourceLabel,
-  type SourceType,
-  type StyleId,
-} from './index';
+import { bibliographyEntry, sortSources } from './entries';
+import { formatNames, parseNames, sourceLabel } from './names';
+import { citationInline, citationNote } from './notes';
+import { formatLocator, LocatorForm, shortTitle } from './rules';
+import { runsToHtml, runsToMarkdown } from './runs';
+import type { SourceType, StyleId } from './types';
 import type { Source } from '../model/types';
 
 const n = (family: string, given = '') => ({ family, given });

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { newThesis } from '../model/thesis';
 import type { Chapter, ContentNode, Source, Thesis } from '../model/types';
-import { bibliographyList, buildNotesIndex, runsToMarkdown } from './index';
+import { bibliographyList } from './entries';
+import { buildNotesIndex } from './notesindex';
+import { runsToMarkdown } from './runs';
 
 // Fixture helpers: cite(id, source, locator) and foot(id, text) inside paragraphs.
 const cite = (id: string, sourceId: string, locator = ''): ContentNode => ({ type: 'cite', attrs: { id, sourceId, locator } });

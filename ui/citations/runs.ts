@@ -1,6 +1,7 @@
 // Formatted text as a list of runs (text and an italic flag), and its two renderings.
 
 import type { TextRun } from '../model/types';
+import { escapeHtml } from '../text/escape';
 
 /** Collects runs, merging neighbours of the same kind and dropping empty texts. */
 export class RunList {
@@ -60,12 +61,6 @@ export function runsText(runs: readonly TextRun[]): string {
   let text = '';
   for (const run of runs) text += run.text;
   return text;
-}
-
-const escapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
-
-export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (char) => escapes[char]);
 }
 
 /** HTML of runs: every text escaped, italic runs inside `<i>`. */

@@ -4,16 +4,16 @@ import { act, cleanup, render } from '@testing-library/react';
 import { ChapterEditor, type ChapterEditorProps } from './ChapterEditor';
 import { getActiveEditor } from './activeeditor';
 import { memoryHost } from './hostkit';
-import type { ChapterContent } from './types';
+import type { DocNode } from '../model/types';
 
-const chapter = (id: string, words: string): ChapterContent => ({
+const chapter = (id: string, words: string): DocNode => ({
   type: 'doc',
   content: [{ type: 'paragraph', attrs: { id: `${id}-p` }, content: [{ type: 'text', text: words }] }],
 });
 
 function setup(overrides: Partial<ChapterEditorProps> = {}) {
   const host = memoryHost();
-  const stored: Array<[string, ChapterContent]> = [];
+  const stored: Array<[string, DocNode]> = [];
   const base: ChapterEditorProps = {
     host,
     chapterId: 'c1',
@@ -36,7 +36,7 @@ function setup(overrides: Partial<ChapterEditorProps> = {}) {
   return { host, stored, view, rerender, editor: () => getActiveEditor()! };
 }
 
-const textOf = (content: ChapterContent) => content.content.map((b) => b.content?.map((n) => n.text).join('') ?? '').join('|');
+const textOf = (content: DocNode) => content.content.map((b) => b.content?.map((n) => n.text).join('') ?? '').join('|');
 
 describe('ChapterEditor', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -88,7 +88,7 @@ describe('ChapterEditor', () => {
   });
 
   it('gives top-level blocks ids on opening and stores them, unless frozen or translated', () => {
-    const bare: ChapterContent = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'x' }] }] };
+    const bare: DocNode = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'x' }] }] };
     const opened = setup({ content: bare });
     expect(opened.stored).toHaveLength(1);
     const id = opened.stored[0][1].content[0].attrs!.id;
@@ -111,7 +111,7 @@ describe('ChapterEditor', () => {
   });
 
   it('keeps unreadable content untouched: read-only, an error notice, nothing stored', () => {
-    const broken = { type: 'doc', content: [{ type: 'table', content: [] }] } as unknown as ChapterContent;
+    const broken: DocNode = { type: 'doc', content: [{ type: 'table', content: [] }] };
     const { host, stored, editor, rerender } = setup();
     act(() => rerender({ chapterId: 'c2', content: broken }));
     expect(editor().isEditable).toBe(false);
@@ -132,7 +132,7 @@ describe('ChapterEditor', () => {
   });
 
   it('shows note numbers from the notes index, "?" until numbered, and the notes under the page', () => {
-    const content: ChapterContent = {
+    const content: DocNode = {
       type: 'doc',
       content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text: 'a' }, { type: 'footnote', attrs: { id: 'n1', text: 'Vedi sopra' } }] }],
     };
@@ -166,7 +166,7 @@ describe('ChapterEditor', () => {
   });
 
   it('shows cross references by their target label and marks broken ones', () => {
-    const content: ChapterContent = {
+    const content: DocNode = {
       type: 'doc',
       content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'xref', attrs: { target: 'h1' } }, { type: 'xref', attrs: { target: 'gone' } }] }],
     };

@@ -17,7 +17,8 @@ import { insertFootnote as insertFootnoteAt } from './editing';
 import { Toolbar } from './Toolbar';
 import './editor.css';
 import { PageNotes, focusNoteBox } from './PageNotes';
-import type { ChapterContent, EditorHost } from './types';
+import type { EditorHost } from './types';
+import type { DocNode } from '../model/types';
 import { t } from '../text/i18n';
 
 export const PLACEHOLDER = 'Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…';
@@ -27,7 +28,7 @@ export interface ChapterEditorProps {
   host: EditorHost;
   chapterId: string;
   /** The document shown. It is read when `chapterId`, `lang` or `revision` changes. */
-  content: ChapterContent;
+  content: DocNode;
   /** Language being edited (the element's `lang`). */
   lang: string;
   /** The document is the chapter's own content (not a translated view). */
@@ -43,7 +44,7 @@ export interface ChapterEditorProps {
   zoom: number;
   onZoom(zoom: number): void;
   /** Receives the editor's content of a chapter to store. */
-  onStore(chapterId: string, content: ChapterContent): void;
+  onStore(chapterId: string, content: DocNode): void;
   /** Told at every change (the review log records that the chapter was edited). */
   onEdited?(chapterId: string): void;
   /** Target to scroll to (`data-id`), and the call that clears the request. */
@@ -107,7 +108,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
       onUpdate: ({ editor: current }) => {
         const chapterId = latest.current.chapterId;
         latest.current.onEdited?.(chapterId);
-        scheduler.changed(() => latest.current.onStore(chapterId, current.getJSON() as ChapterContent));
+        scheduler.changed(() => latest.current.onStore(chapterId, current.getJSON() as DocNode));
       },
     },
     [],

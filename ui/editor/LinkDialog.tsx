@@ -2,7 +2,7 @@ import { useMemo, useState, type FormEvent } from 'react';
 import { getMarkRange } from '@tiptap/core';
 import { getActiveEditor } from './activeeditor';
 import { applyLink, removeLink } from './editing';
-import { DialogFrame } from './DialogFrame';
+import { Dialog } from '../storage/Dialog';
 import type { EditorHost } from './types';
 import { t } from '../text/i18n';
 
@@ -44,7 +44,7 @@ export function LinkDialog({ host, onClose }: LinkDialogProps) {
   };
 
   return (
-    <DialogFrame title={initial.editing ? t('Modifica link') : t('Inserisci link')} onClose={onClose}>
+    <Dialog title={initial.editing ? t('Modifica link') : t('Inserisci link')} onClose={onClose}>
       <form onSubmit={apply}>
         <label>
           {t('Indirizzo (URL)')}
@@ -86,6 +86,6 @@ export function LinkDialog({ host, onClose }: LinkDialogProps) {
           <button type="submit">{t('Applica')}</button>
         </div>
       </form>
-    </DialogFrame>
+    </Dialog>
   );
 }

@@ -4,7 +4,8 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { deleteNodeById, selectNodeById } from './editing';
 import { useHostVersion } from './useHostVersion';
-import type { ChapterNote, EditorHost, TextRun } from './types';
+import type { ChapterNote, EditorHost } from './types';
+import type { TextRun } from '../model/types';
 import { t } from '../text/i18n';
 
 /** Scrolls the text box of a footnote under the page to the centre and focuses it. */

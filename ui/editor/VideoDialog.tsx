@@ -1,7 +1,8 @@
 import { useState, type FormEvent } from 'react';
 import { getActiveEditor } from './activeeditor';
-import { insertVideo, isVideoAddress } from './editing';
-import { DialogFrame } from './DialogFrame';
+import { insertVideo } from './editing';
+import { youtubeId } from '../model/youtube';
+import { Dialog } from '../storage/Dialog';
 import { t } from '../text/i18n';
 
 /** "Inserisci video". */
@@ -19,7 +20,7 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
   };
 
   return (
-    <DialogFrame title={t('Inserisci video')} onClose={onClose}>
+    <Dialog title={t('Inserisci video')} onClose={onClose}>
       <form onSubmit={apply}>
         <label>
           {t('Indirizzo del video')}
@@ -34,7 +35,7 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
         <p className="dialog-hint">
           {t('I video di YouTube vengono incorporati nella versione web; in Word e PDF diventano un link.')}
         </p>
-        {!blank && !isVideoAddress(address) && (
+        {!blank && !youtubeId(address) && (
           <label>
             {t('Titolo del video')}
             <input type="text" value={title} onChange={(e) => setTitle(e.target.value)} />
@@ -46,6 +47,6 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
           </button>
         </div>
       </form>
-    </DialogFrame>
+    </Dialog>
   );
 }

@@ -2,8 +2,9 @@ import { useMemo, useState } from 'react';
 import { Bookmark, BookOpen, Hash, Image } from 'lucide-react';
 import { getActiveEditor } from './activeeditor';
 import { filterTargets, type TargetFilter } from './editing';
-import { DialogFrame } from './DialogFrame';
-import type { EditorHost, OutlineKind } from './types';
+import { Dialog } from '../storage/Dialog';
+import type { EditorHost } from './types';
+import type { OutlineKind } from '../model/types';
 import { t } from '../text/i18n';
 
 const KIND_ICONS: Record<OutlineKind, typeof Hash> = { chapter: BookOpen, section: Hash, figure: Image, anchor: Bookmark };
@@ -30,7 +31,7 @@ export function XrefDialog({ host, onClose }: { host: EditorHost; onClose(): voi
   };
 
   return (
-    <DialogFrame title={t('Inserisci un rimando interno')} onClose={onClose}>
+    <Dialog title={t('Inserisci un rimando interno')} onClose={onClose}>
       <p className="dialog-hint">
         {t(
           'Il rimando mostra il numero aggiornato del capitolo, paragrafo o figura (es. «§ 3.2»), anche se in seguito sposti i capitoli. Per rimandare a un punto qualsiasi del testo, crea prima un segnalibro con il pulsante',
@@ -72,6 +73,6 @@ export function XrefDialog({ host, onClose }: { host: EditorHost; onClose(): voi
           })}
         </ul>
       )}
-    </DialogFrame>
+    </Dialog>
   );
 }

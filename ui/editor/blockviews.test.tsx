@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { ChapterEditor, type ChapterEditorProps } from './ChapterEditor';
 import { getActiveEditor } from './activeeditor';
 import { memoryHost, type MemoryHost } from './hostkit';
-import type { ChapterContent, ContentNode } from './types';
+import type { ContentNode, DocNode, ImageRecord } from '../model/types';
 
 function mount(blocks: ContentNode[], configure: (host: MemoryHost) => void = () => {}, patch: Partial<ChapterEditorProps> = {}) {
   const host = memoryHost();
@@ -12,7 +12,7 @@ function mount(blocks: ContentNode[], configure: (host: MemoryHost) => void = ()
   const props: ChapterEditorProps = {
     host,
     chapterId: 'c1',
-    content: { type: 'doc', content: blocks } as ChapterContent,
+    content: { type: 'doc', content: blocks } as DocNode,
     lang: 'it',
     primaryLanguage: true,
     frozen: false,
@@ -30,7 +30,7 @@ function mount(blocks: ContentNode[], configure: (host: MemoryHost) => void = ()
   return { host, view, editor: () => getActiveEditor()! };
 }
 
-const image = { id: 'img1', name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', width: 1, height: 1, license: 'cc-by', author: 'A', sourceUrl: '', licenseUrl: '', licenseVerified: true };
+const image: ImageRecord = { id: 'img1', addedAt: 0, name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', width: 1, height: 1, license: 'cc-by', author: 'A', sourceUrl: '', licenseUrl: '', licenseVerified: true };
 const figureAttrs = (editor: ReturnType<typeof getActiveEditor>) => editor!.state.doc.firstChild!.attrs;
 
 describe('figure, attachment page and survey report views', () => {

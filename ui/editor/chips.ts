@@ -2,15 +2,11 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView, EditorView } from '@tiptap/pm/view';
 import type { ViewContext } from './viewcontext';
 import { modKeyName } from './viewcontext';
-import type { TextRun } from './types';
+import { runsText } from '../citations/runs';
 import { t } from '../text/i18n';
 
 // Views of the inline atoms: small chips built from plain elements (no framework), so a
 // chapter with hundreds of notes stays quick to type in.
-
-export function runsText(runs: readonly TextRun[] | undefined): string {
-  return (runs ?? []).map((run) => run.text).join('');
-}
 
 abstract class ChipView implements NodeView {
   dom: HTMLElement;
@@ -94,10 +90,10 @@ export class CiteChip extends ChipView {
       const number = index.numbers[id];
       const note = index.byChapter[this.ctx.chapterId()]?.find((entry) => entry.id === id);
       shown = number === undefined ? '?' : String(number);
-      text = runsText(note?.text);
+      text = runsText(note?.text ?? []);
       this.dom.classList.add('is-note');
     } else {
-      text = runsText(index.inline[id]);
+      text = runsText(index.inline[id] ?? []);
       shown = text || '(…)';
       this.dom.classList.remove('is-note');
     }

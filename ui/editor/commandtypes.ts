@@ -12,5 +12,3 @@ declare module '@tiptap/core' {
     surveyReport: { insertSurveyReport: (attrs: SurveyReportAttrs) => ReturnType };
   }
 }
-
-export {};

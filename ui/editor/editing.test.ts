@@ -18,7 +18,7 @@ import {
   setParagraphStyle,
   updateNodeById,
 } from './editing';
-import type { OutlineTarget } from './types';
+import type { OutlineEntry } from '../model/types';
 
 const blocks = (editor: Editor) => editor.getJSON().content as JSONContent[];
 const inline = (editor: Editor, index = 0): JSONContent[] => blocks(editor)[index].content ?? [];
@@ -132,14 +132,17 @@ describe('video dialog', () => {
   });
 
   it.each([
-    ['no title', '', 'Video'],
-    ['a title', '  Intervista ', 'Intervista'],
-  ])('any other address with %s becomes a linked paragraph', (_name, title, shown) => {
+    ['no title', 'https://vimeo.com/123', '', 'Video'],
+    ['a title', 'https://vimeo.com/123', '  Intervista ', 'Intervista'],
+    // A YouTube page that is not one video: the export could not play it, so it is a link too.
+    ['a channel page', 'https://www.youtube.com/channel/UCabcdefghij', '', 'Video'],
+  ])('any other address with %s becomes a linked paragraph', (_name, address, title, shown) => {
     const editor = makeEditor(doc(p()));
-    insertVideo(editor, 'https://vimeo.com/123', title);
+    insertVideo(editor, address, title);
+    expect(blocks(editor).some((b) => b.type === 'youtube')).toBe(false);
     const paragraph = blocks(editor).find((b) => b.content?.[0]?.text === '▶ ')!;
     expect(paragraph.content![1]).toMatchObject({ text: shown });
-    expect(linkOf(paragraph.content![1])).toBe('https://vimeo.com/123');
+    expect(linkOf(paragraph.content![1])).toBe(address);
   });
 
   it('inserts nothing for a blank address', () => {
@@ -219,7 +222,7 @@ describe('footnotes and notes', () => {
 });
 
 describe('cross-reference targets', () => {
-  const target = (id: string, kind: OutlineTarget['kind'], label: string, title: string): OutlineTarget => ({
+  const target = (id: string, kind: OutlineEntry['kind'], label: string, title: string): OutlineEntry => ({
     id, kind, label, title, chapterId: 'c', number: '', level: kind === 'chapter' ? 1 : 2,
   });
   const list = [

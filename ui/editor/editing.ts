@@ -2,7 +2,8 @@ import type { Editor, JSONContent } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { completeLinkAddress } from './links';
-import type { OutlineKind, OutlineTarget } from './types';
+import type { OutlineEntry, OutlineKind } from '../model/types';
+import { youtubeId } from '../model/youtube';
 
 // What the toolbar and the editing dialogs do to the chapter editor. Each function acts on
 // the editor it is given and answers whether it changed anything.
@@ -60,10 +61,6 @@ export function removeLink(editor: Editor): boolean {
   return editor.chain().focus().extendMarkRange('link').unsetLink().run();
 }
 
-export function isVideoAddress(address: string): boolean {
-  return /youtu\.be|youtube/i.test(address);
-}
-
 /**
  * The video dialog's "Inserisci": a YouTube address becomes a video; any other address a
  * paragraph with "▶ " and the title linked to the address.
@@ -71,7 +68,7 @@ export function isVideoAddress(address: string): boolean {
 export function insertVideo(editor: Editor, address: string, title: string): boolean {
   const src = address.trim();
   if (src === '') return false;
-  if (isVideoAddress(src) && editor.chain().focus().setYoutubeVideo({ src }).run()) return true;
+  if (youtubeId(src) && editor.chain().focus().setYoutubeVideo({ src }).run()) return true;
   const paragraph: JSONContent = {
     type: 'paragraph',
     content: [
@@ -92,7 +89,7 @@ export function insertBookmark(editor: Editor, answer: string | null): boolean {
 export type TargetFilter = 'all' | OutlineKind;
 
 /** Targets of the cross-reference dialog: by kind, and by label and title containing the query. */
-export function filterTargets(list: readonly OutlineTarget[], query: string, kind: TargetFilter): OutlineTarget[] {
+export function filterTargets(list: readonly OutlineEntry[], query: string, kind: TargetFilter): OutlineEntry[] {
   const needle = query.trim().toLowerCase();
   return list.filter(
     (target) =>

@@ -1,11 +1,12 @@
-import type { EditorHost, EditorNotesIndex, EditorOutline, LibraryImage, LibraryNote, LibraryResource, ToastKind, EditorDialog } from './types';
+import type { EditorHost, EditorNotesIndex, EditorOutline, ToastKind, EditorDialog } from './types';
+import type { ImageRecord, Note, Resource } from '../model/types';
 
 // An in-memory editor host for tests and the development page.
 
 export interface MemoryHost extends EditorHost {
-  images: LibraryImage[];
-  notes: LibraryNote[];
-  resourceList: LibraryResource[];
+  images: ImageRecord[];
+  notes: Note[];
+  resourceList: Resource[];
   outlineValue: EditorOutline;
   notesIndexValue: EditorNotesIndex;
   toasts: Array<{ text: string; kind: ToastKind }>;
@@ -33,8 +34,9 @@ export function memoryHost(): MemoryHost {
     },
     image: (id) => host.images.find((image) => image.id === id),
     addImageFile: async (file) => {
-      const image: LibraryImage = {
+      const image: ImageRecord = {
         id: `img${++added}`,
+        addedAt: Date.now(),
         name: file.name.replace(/\.[^.]*$/, '') || 'Immagine',
         src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=',
         width: 1,

@@ -1,5 +1,5 @@
 import type { Schema, Node as PMNode } from '@tiptap/pm/model';
-import type { ChapterContent } from './types';
+import type { DocNode } from '../model/types';
 
 export class ContentError extends Error {
   readonly code = 'invalid-content';
@@ -14,7 +14,7 @@ export class ContentError extends Error {
  * would show an empty chapter (and then store it) when content holds something unknown, this
  * throws a ContentError naming the fault so the caller can keep the chapter untouched.
  */
-export function contentToDoc(schema: Schema, content: ChapterContent): PMNode {
+export function contentToDoc(schema: Schema, content: DocNode): PMNode {
   let doc: PMNode;
   try {
     doc = schema.nodeFromJSON(content);

@@ -1,29 +1,14 @@
 import { Extension } from '@tiptap/core';
+import { ID_BLOCK_TYPES, type IdBlockType } from '../model/blockids';
 
-// Block types that carry an `id` declared here rather than by the node itself.
-export const GLOBAL_ID_TYPES = [
-  'heading',
-  'paragraph',
-  'bulletList',
-  'orderedList',
-  'blockquote',
-  'horizontalRule',
-  'youtube',
-];
+// Blocks whose node declares its own `id` attribute; the others get it here.
+const OWN_ID_TYPES: ReadonlySet<IdBlockType> = new Set(['figure', 'pdfPage', 'surveyReport']);
+export const GLOBAL_ID_TYPES: string[] = ID_BLOCK_TYPES.filter((type) => !OWN_ID_TYPES.has(type));
 
-// Block types that carry the translated view's markers. `figure` and `youtube` have an
+// Every block with an id carries the translated view's markers. `figure` and `youtube` have an
 // address of their own in `src`, so only `pending` and `outdated` are added to them.
-const SOURCE_MARKER_TYPES = [
-  'paragraph',
-  'heading',
-  'bulletList',
-  'orderedList',
-  'blockquote',
-  'horizontalRule',
-  'pdfPage',
-  'surveyReport',
-];
-const FLAG_MARKER_TYPES = [...SOURCE_MARKER_TYPES, 'figure', 'youtube'];
+const SOURCE_MARKER_TYPES: string[] = ID_BLOCK_TYPES.filter((type) => type !== 'figure' && type !== 'youtube');
+const FLAG_MARKER_TYPES: string[] = [...ID_BLOCK_TYPES];
 
 /** Reads a present-or-absent HTML flag: true when present, null otherwise. */
 export function parseFlag(element: HTMLElement, name: string): true | null {

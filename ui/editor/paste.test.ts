@@ -6,16 +6,17 @@ import { Slice } from '@tiptap/pm/model';
 import { doc, idsOf, makeEditor, p, pid, text } from './testkit';
 import { IMAGE_MIME, NOTE_MIME, PasteRules, RESOURCE_MIME } from './paste';
 import { keyPassesLock, PdfPageLock } from './pdfpagelock';
-import type { EditorHost, LibraryImage, LibraryNote } from './types';
+import type { EditorHost } from './types';
+import type { ImageRecord, Note } from '../model/types';
 
-function image(id: string, name: string): LibraryImage {
-  return { id, name, src: 'data:image/png;base64,', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false };
+function image(id: string, name: string): ImageRecord {
+  return { id, addedAt: 0, name, src: 'data:image/png;base64,', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false };
 }
 
 function fakeHost(overrides: Partial<EditorHost> = {}): EditorHost & { toasts: Array<[string, string | undefined]>; used: string[] } {
   const toasts: Array<[string, string | undefined]> = [];
   const used: string[] = [];
-  const notes: Record<string, LibraryNote> = { n1: { id: 'n1', text: '  prima riga \n\n seconda riga\n', used: false } };
+  const notes: Record<string, Note> = { n1: { id: 'n1', createdAt: 0, text: '  prima riga \n\n seconda riga\n', used: false } };
   let added = 0;
   return {
     toasts,
@@ -24,7 +25,7 @@ function fakeHost(overrides: Partial<EditorHost> = {}): EditorHost & { toasts: A
     addImageFile: async (file) => image(`new${++added}`, file.name),
     note: (id) => notes[id],
     markNoteUsed: (id) => used.push(id),
-    resource: (id) => (id === 'r1' ? { id: 'r1', url: 'https://e.org/x', title: '' } : undefined),
+    resource: (id) => (id === 'r1' ? { id: 'r1', url: 'https://e.org/x', title: '', note: '' } : undefined),
     resources: () => [],
     outline: () => ({ targets: {}, list: [] }),
     notesIndex: () => ({ numbers: {}, byChapter: {}, inline: {}, noteStyle: false }),

@@ -2,7 +2,8 @@ import { Extension, type JSONContent } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { preparePastedHtml } from './sanitize';
-import type { EditorHost, LibraryImage } from './types';
+import type { EditorHost } from './types';
+import type { ImageRecord } from '../model/types';
 import { t } from '../text/i18n';
 
 // Paste and drop rules of the chapter editor. Outside HTML is cleaned and sanitised before
@@ -29,7 +30,7 @@ export function noteParagraphs(text: string): JSONContent[] {
     .map((line) => ({ type: 'paragraph', content: [{ type: 'text', text: line }] }));
 }
 
-export function figureOf(image: LibraryImage): JSONContent {
+export function figureOf(image: ImageRecord): JSONContent {
   return { type: 'figure', attrs: { imageId: image.id, caption: image.name } };
 }
 

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { generateHTML, generateJSON, type JSONContent } from '@tiptap/core';
+import { generateHTML, generateJSON, getSchema, type JSONContent } from '@tiptap/core';
 import { contentExtensions } from './schema';
 import { doc, p, text } from './testkit';
+import { ID_BLOCK_TYPES, ID_INLINE_TYPES } from '../model/blockids';
 
 const extensions = contentExtensions();
 const toHTML = (json: JSONContent) => generateHTML(json, extensions);
@@ -62,6 +63,14 @@ describe('JSON → HTML → JSON keeps every node', () => {
   it('drops attributes the schema does not declare', () => {
     const json = fromHTML(toHTML(doc({ type: 'paragraph', attrs: { id: 'p1', colour: 'red' }, content: [text('x')] })));
     expect(Object.keys(json.content![0].attrs!)).not.toContain('colour');
+  });
+});
+
+describe('node ids', () => {
+  it('the schema declares an id on exactly the node types the model lists as carrying one', () => {
+    const schema = getSchema(extensions);
+    const withId = Object.values(schema.nodes).filter((type) => type.spec.attrs && 'id' in type.spec.attrs);
+    expect(withId.map((type) => type.name).sort()).toEqual([...ID_BLOCK_TYPES, ...ID_INLINE_TYPES].sort());
   });
 });
 

@@ -1,14 +1,13 @@
 // Word and page counts of a chapter as the interface shows them. The counting itself is
 // the thesis model's, so every count in the program agrees.
 import { chapterSize as modelChapterSize, countWords, plainText, wordsPerPage, type ChapterSize } from '../model/content';
-import type { Chapter } from '../model/types';
-import type { ContentNode } from './types';
+import type { DocNode } from '../model/types';
 import { t } from '../text/i18n';
 
 export { countWords, plainText, wordsPerPage, type ChapterSize };
 
-export function chapterSize(content: ContentNode, title: string, fontSize = 12, lineHeight = 1.5): ChapterSize {
-  return modelChapterSize({ id: '', title, content } as unknown as Chapter, fontSize, lineHeight);
+export function chapterSize(content: DocNode, title: string, fontSize = 12, lineHeight = 1.5): ChapterSize {
+  return modelChapterSize({ id: '', title, content }, fontSize, lineHeight);
 }
 
 export interface MeasuredPages {

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FLASH_MS, JUMP_DELAY_MS, jumpToTarget, loadZoom, saveZoom, StoreScheduler, withTopLevelIds } from './storing';
 import { chapterSize, countWords, pageCount, plainText, wordsPerPage } from './stats';
-import type { ChapterContent } from './types';
+import type { DocNode } from '../model/types';
 
 describe('StoreScheduler', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -47,7 +47,7 @@ describe('StoreScheduler', () => {
 describe('withTopLevelIds', () => {
   it('gives ids only to top-level blocks that lack one', () => {
     let n = 0;
-    const content: ChapterContent = {
+    const content: DocNode = {
       type: 'doc',
       content: [
         { type: 'paragraph', attrs: { id: 'keep' } },
@@ -124,7 +124,7 @@ describe('chapter statistics', () => {
   });
 
   it('plain text: references a space, figures their caption, blocks on lines', () => {
-    const content: ChapterContent = {
+    const content: DocNode = {
       type: 'doc',
       content: [
         { type: 'paragraph', content: [{ type: 'text', text: 'a' }, { type: 'footnote' }, { type: 'text', text: 'b' }, { type: 'hardBreak' }, { type: 'text', text: 'c' }] },
@@ -146,7 +146,7 @@ describe('chapter statistics', () => {
 
   it('estimates pages from words, figures and attachment pages', () => {
     const words = Array.from({ length: 400 }, () => 'parola').join(' ');
-    const content: ChapterContent = {
+    const content: DocNode = {
       type: 'doc',
       content: [
         { type: 'paragraph', content: [{ type: 'text', text: words }] },

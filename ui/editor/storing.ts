@@ -1,5 +1,6 @@
-import { newId } from './ids';
-import type { ChapterContent, ContentNode } from './types';
+import { ID_BLOCK_TYPES } from '../model/blockids';
+import { newId } from '../model/ids';
+import type { ContentNode, DocNode } from '../model/types';
 
 // When and what the chapter editor stores.
 
@@ -43,24 +44,13 @@ export class StoreScheduler {
   }
 }
 
-const TOP_LEVEL_WITH_ID = new Set([
-  'paragraph',
-  'heading',
-  'bulletList',
-  'orderedList',
-  'blockquote',
-  'horizontalRule',
-  'figure',
-  'pdfPage',
-  'surveyReport',
-  'youtube',
-]);
+const TOP_LEVEL_WITH_ID: ReadonlySet<string> = new Set(ID_BLOCK_TYPES);
 
 /**
  * Gives an id to every top-level block that lacks one. Returns null when all have one, so the
  * caller knows whether the chapter needs storing.
  */
-export function withTopLevelIds(content: ChapterContent, makeId: () => string = newId): ChapterContent | null {
+export function withTopLevelIds(content: DocNode, makeId: () => string = newId): DocNode | null {
   const blocks = content.content ?? [];
   if (!blocks.some((block) => TOP_LEVEL_WITH_ID.has(block.type) && !block.attrs?.id)) return null;
   return {
@@ -72,7 +62,7 @@ export function withTopLevelIds(content: ChapterContent, makeId: () => string = 
 }
 
 /** An empty chapter: one empty paragraph. */
-export function emptyContent(): ChapterContent {
+export function emptyContent(): DocNode {
   return { type: 'doc', content: [{ type: 'paragraph' }] };
 }
 

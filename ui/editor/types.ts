@@ -1,101 +1,16 @@
-// The shapes the editor reads and writes, and what it needs from the open thesis.
-// They are kept narrow so the editor does not depend on the thesis store.
+// What the editor needs from the open thesis and the main window. The data it reads and
+// writes are the thesis model's own types; the host hands out only the parts the editor shows.
+import type { ImageRecord, IndexedNote, Note, NotesIndex, Outline, PageImage, Resource } from '../model/types';
+import type { ToastKind } from '../state/notices';
 
-/** One mark of a text node in the stored content. */
-export interface ContentMark {
-  type: string;
-  attrs?: Record<string, unknown>;
-}
-
-/** One node of chapter content as stored in the thesis. */
-export interface ContentNode {
-  type: string;
-  attrs?: Record<string, unknown>;
-  content?: ContentNode[];
-  text?: string;
-  marks?: ContentMark[];
-}
-
-/** The whole content of a chapter: a `doc` of blocks. */
-export interface ChapterContent extends ContentNode {
-  type: 'doc';
-  content: ContentNode[];
-}
-
-/** An image of the thesis's image library. */
-export interface LibraryImage {
-  id: string;
-  name: string;
-  src: string;
-  width: number;
-  height: number;
-  license: string;
-  author: string;
-  sourceUrl: string;
-  licenseUrl: string;
-  licenseVerified: boolean;
-}
-
-export interface LibraryNote {
-  id: string;
-  text: string;
-  used: boolean;
-}
-
-export interface LibraryResource {
-  id: string;
-  url: string;
-  title: string;
-}
-
-export type OutlineKind = 'chapter' | 'section' | 'figure' | 'anchor';
-
-/** A numbered or referable target of the thesis. */
-export interface OutlineTarget {
-  id: string;
-  kind: OutlineKind;
-  chapterId: string;
-  number: string;
-  title: string;
-  label: string;
-  level: number;
-}
-
-export interface EditorOutline {
-  targets: Record<string, OutlineTarget>;
-  list: OutlineTarget[];
-}
-
-/** A run of formatted citation text. */
-export interface TextRun {
-  text: string;
-  italic?: boolean;
-}
-
-/** One note of a chapter in numbering order. */
-export interface ChapterNote {
-  id: string;
-  kind: 'footnote' | 'cite';
-  number: number;
-  text: TextRun[];
-  sourceId?: string;
-  locator?: string;
-}
+/** The targets of the outline the editor links to and lists. */
+export type EditorOutline = Pick<Outline, 'targets' | 'list'>;
 
 /** The part of the notes index the editor shows. */
-export interface EditorNotesIndex {
-  numbers: Record<string, number>;
-  byChapter: Record<string, ChapterNote[]>;
-  inline: Record<string, TextRun[]>;
-  noteStyle: boolean;
-}
+export type EditorNotesIndex = Pick<NotesIndex, 'numbers' | 'byChapter' | 'inline' | 'noteStyle'>;
 
-/** A rendered page of an attachment. */
-export interface AttachmentPageImage {
-  src: string;
-  w: number;
-  h: number;
-}
+/** One note of a chapter in numbering order, as the editor shows it under the page. */
+export type ChapterNote = Pick<IndexedNote, 'id' | 'kind' | 'number' | 'text' | 'sourceId' | 'locator'>;
 
 /** What a survey report box can show: the survey is gone, has no answers, or is ready. */
 export type SurveyReportState =
@@ -110,7 +25,7 @@ export interface ImageCredit {
   hint: string;
 }
 
-export type ToastKind = 'ok' | 'warn' | 'error';
+export type { ToastKind };
 
 export type EditorDialog =
   | { name: 'link' }
@@ -126,17 +41,17 @@ export type EditorDialog =
  * rendering and must be cheap; `subscribe` tells the editor when any of them may have changed.
  */
 export interface EditorHost {
-  image(id: string): LibraryImage | undefined;
+  image(id: string): ImageRecord | undefined;
   /** Adds an image file to the library and returns the new record. */
-  addImageFile(file: File): Promise<LibraryImage>;
-  imageCredit?(image: LibraryImage): ImageCredit | undefined;
-  note(id: string): LibraryNote | undefined;
+  addImageFile(file: File): Promise<ImageRecord>;
+  imageCredit?(image: ImageRecord): ImageCredit | undefined;
+  note(id: string): Note | undefined;
   markNoteUsed(id: string): void;
-  resource(id: string): LibraryResource | undefined;
-  resources(): readonly LibraryResource[];
+  resource(id: string): Resource | undefined;
+  resources(): readonly Resource[];
   outline(): EditorOutline;
   notesIndex(): EditorNotesIndex;
-  attachmentPage(attachmentId: string, page: number): AttachmentPageImage | null;
+  attachmentPage(attachmentId: string, page: number): PageImage | null;
   surveyReport(surveyId: string, reportId: string | null): SurveyReportState;
   /** Whether a citation's source still exists. */
   sourceExists(sourceId: string): boolean;

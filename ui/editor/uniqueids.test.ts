@@ -4,9 +4,9 @@ import type { JSONContent } from '@tiptap/core';
 import { undoDepth } from '@tiptap/pm/history';
 import { doc, idsOf, makeEditor, p, pid, text } from './testkit';
 import { assignUniqueIds } from './uniqueids';
-import { ID_LENGTH } from './ids';
+import { idLength } from '../model/ids';
 
-const ID_SHAPE = new RegExp(`^[A-Za-z0-9_-]{${ID_LENGTH}}$`);
+const ID_SHAPE = new RegExp(`^[A-Za-z0-9_-]{${idLength}}$`);
 
 describe('uniqueIds', () => {
   it('keeps the first of two copies and gives later copies fresh ids', () => {

@@ -1,24 +1,11 @@
 import { Extension } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
-import { newId } from './ids';
+import { ID_BLOCK_TYPES, ID_INLINE_TYPES } from '../model/blockids';
+import { newId } from '../model/ids';
 
 /** Node types whose `id` must be present and unique inside one chapter. */
-export const ID_TYPES = new Set([
-  'heading',
-  'figure',
-  'pdfPage',
-  'surveyReport',
-  'anchor',
-  'cite',
-  'footnote',
-  'paragraph',
-  'bulletList',
-  'orderedList',
-  'blockquote',
-  'horizontalRule',
-  'youtube',
-]);
+export const ID_TYPES: ReadonlySet<string> = new Set([...ID_BLOCK_TYPES, ...ID_INLINE_TYPES]);
 
 export const uniqueIdsKey = new PluginKey('uniqueIds');
 

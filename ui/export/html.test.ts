@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildExportContext } from './context';
 import { buildExportView } from './exportview';
-import { buildDocumentHtml, wrapDocument, youtubeId, type DocumentOptions } from './html';
+import { buildDocumentHtml, wrapDocument, type DocumentOptions } from './html';
 import { sampleThesis, p, txt } from './testing/sample';
 import type { Thesis } from '../model/types';
 
@@ -181,16 +181,6 @@ describe('content mapping', () => {
     const web = render(sampleThesis(), 'web');
     expect(web.$('.gx-video iframe')!.getAttribute('src')).toBe('https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ');
     expect(web.$$('.gx-qr-call')).toHaveLength(0);
-  });
-
-  it.each([
-    ['https://youtu.be/dQw4w9WgXcQ?t=3', 'dQw4w9WgXcQ'],
-    ['https://www.youtube.com/embed/dQw4w9WgXcQ', 'dQw4w9WgXcQ'],
-    ['https://youtube.com/shorts/dQw4w9WgXcQ', 'dQw4w9WgXcQ'],
-    ['https://vimeo.com/123', null],
-    ['not a url', null],
-  ])('reads the video id of %s', (address, id) => {
-    expect(youtubeId(address)).toBe(id);
   });
 
   it('drops link addresses that are not web, mail or internal', () => {

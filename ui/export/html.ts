@@ -1,9 +1,11 @@
 // The typeset document: the HTML of the thesis body with the `gx-` classes that the page
 // and base stylesheets lay out. One builder serves printing (`print`) and the web site (`web`).
 
-import type { Chapter, ContentNode, ImageRecord, Mark, OutlineEntry, TextRun } from '../model/types';
+import type { Chapter, ContentNode, ImageRecord, Mark, OutlineEntry } from '../model/types';
 import type { ExportContext } from './context';
-import { escapeAttr, escapeHtml } from './escape';
+import { escapeHtml } from '../text/escape';
+import { runsToHtml } from '../citations/runs';
+import { youtubeId } from '../model/youtube';
 import { chapterKicker } from './labels';
 import { exportPalette } from './paper';
 import { linkRuns, normaliseUrl, qrSvg, shortUrl, type QrEntry } from './qr';
@@ -30,11 +32,6 @@ const safeHref = (href: unknown): string | null => {
   if (trimmed.startsWith('#')) return trimmed;
   return /^(https?:|mailto:)/i.test(trimmed) ? trimmed : null;
 };
-
-/** Formatted runs as HTML: italic runs inside `<i>`. */
-export function runsHtml(runs: readonly TextRun[]): string {
-  return runs.map((run) => (run.italic ? `<i>${escapeHtml(run.text)}</i>` : escapeHtml(run.text))).join('');
-}
 
 function textWithBreaks(text: string): string {
   return escapeHtml(text).replace(/\r?\n/g, '<br>');
@@ -158,10 +155,10 @@ export class DocumentBuilder {
     const tocPages = this.options.tocPages ?? this.printing;
     const back = this.options.back !== false;
     const item = (level: number, href: string, num: string, title: string) =>
-      `<li class="gx-toc-l${level}"><a href="${escapeAttr(href)}">` +
+      `<li class="gx-toc-l${level}"><a href="${escapeHtml(href)}">` +
       (num ? `<span class="gx-toc-num">${escapeHtml(num)}</span>` : '') +
       `<span class="gx-toc-title">${escapeHtml(title || labels.untitled)}</span>` +
-      (tocPages ? `<span class="gx-toc-page" data-href="${escapeAttr(href)}"></span>` : '') +
+      (tocPages ? `<span class="gx-toc-page" data-href="${escapeHtml(href)}"></span>` : '') +
       '</a></li>';
     const rows: string[] = [];
     for (const entry of outline.list) {
@@ -199,15 +196,15 @@ export class DocumentBuilder {
     let endnotes = '';
     if (!this.printing && writer.endnotes.length) {
       endnotes = `<section class="gx-endnotes"><ol>${writer.endnotes
-        .map((note) => `<li id="fn-${escapeAttr(note.id)}" value="${note.number}">${note.html} <a href="#fnref-${escapeAttr(note.id)}" class="gx-fn-back">↩</a></li>`)
+        .map((note) => `<li id="fn-${escapeHtml(note.id)}" value="${note.number}">${note.html} <a href="#fnref-${escapeHtml(note.id)}" class="gx-fn-back">↩</a></li>`)
         .join('')}</ol></section>`;
     }
-    return `<section class="${classes.join(' ')}" id="${escapeAttr(anchorId(chapter.id))}" data-chapter-id="${escapeAttr(chapter.id)}" style="${style}">${head}${body}${endnotes}</section>`;
+    return `<section class="${classes.join(' ')}" id="${escapeHtml(anchorId(chapter.id))}" data-chapter-id="${escapeHtml(chapter.id)}" style="${style}">${head}${body}${endnotes}</section>`;
   }
 
   private bibliography(): string {
     const title = this.ctx.view.meta.bibliographyTitle?.trim() || this.ctx.labels.bibliography;
-    const items = this.ctx.bibliography.map((entry) => `<li id="bib-${escapeAttr(entry.sourceId)}">${runsHtml(entry.runs)}</li>`).join('');
+    const items = this.ctx.bibliography.map((entry) => `<li id="bib-${escapeHtml(entry.sourceId)}">${runsToHtml(entry.runs)}</li>`).join('');
     return `<section class="gx-bib" id="bibliografia"><span class="gx-running">${escapeHtml(title)}</span><h1 class="gx-front-title">${escapeHtml(title)}</h1><ul class="gx-bib-list">${items}</ul></section>`;
   }
 
@@ -289,7 +286,7 @@ export class DocumentBuilder {
       local = `${w.section}`;
     }
     const number = local ? (w.number ? `${w.number}.${local}` : local) : '';
-    const id = typeof node.attrs?.id === 'string' && node.attrs.id ? ` id="${escapeAttr(anchorId(node.attrs.id))}"` : '';
+    const id = typeof node.attrs?.id === 'string' && node.attrs.id ? ` id="${escapeHtml(anchorId(node.attrs.id))}"` : '';
     const align = alignStyle(node);
     const inner = this.inline(node.content ?? [], w);
     const num = number ? `<span class="gx-num">${escapeHtml(number)}</span>` : '';
@@ -322,8 +319,8 @@ export class DocumentBuilder {
       (label && caption ? ' — ' : '') +
       escapeHtml(caption) +
       (credit ? ` <span class="gx-credit">(${credit})</span>` : '');
-    const img = src ? `<img src="${escapeAttr(src)}" alt="${escapeAttr(caption)}">` : '';
-    return `<figure class="gx-figure"${id ? ` id="${escapeAttr(anchorId(id))}"` : ''} style="width:${width}%">${img}<figcaption>${captionParts}</figcaption></figure>`;
+    const img = src ? `<img src="${escapeHtml(src)}" alt="${escapeHtml(caption)}">` : '';
+    return `<figure class="gx-figure"${id ? ` id="${escapeHtml(anchorId(id))}"` : ''} style="width:${width}%">${img}<figcaption>${captionParts}</figcaption></figure>`;
   }
 
   private pdfPage(node: ContentNode): string {
@@ -336,7 +333,7 @@ export class DocumentBuilder {
       const pageOf = l.pageOf.replace('{i}', String(page)).replace('{n}', String(attachment.pages));
       note = [l.attachedOriginal, `«${attachment.name}»`, pageOf, `SHA-256 ${String(attachment.sha256 ?? '').slice(0, 16)}`].join(' · ');
       const image = attachment.pageImages?.[page - 1];
-      if (image && typeof image.src === 'string') img = `<img src="${escapeAttr(image.src)}" alt="">`;
+      if (image && typeof image.src === 'string') img = `<img src="${escapeHtml(image.src)}" alt="">`;
     }
     return `<figure class="gx-pdfpage">${img}<figcaption class="gx-pdf-note">${escapeHtml(note)}</figcaption></figure>`;
   }
@@ -349,7 +346,7 @@ export class DocumentBuilder {
     }
     const href = safeHref(address);
     const shown = escapeHtml(shortUrl(address, 70));
-    const linkHtml = href ? `<a href="${escapeAttr(href)}">${shown}</a>` : shown;
+    const linkHtml = href ? `<a href="${escapeHtml(href)}">${shown}</a>` : shown;
     return `<p class="gx-video-link">▶ ${escapeHtml(this.ctx.labels.video)}: ${linkHtml}${this.qrCall(address, w)}${this.flushBoxes(w)}</p>`;
   }
 
@@ -387,7 +384,7 @@ export class DocumentBuilder {
       case 'hardBreak':
         return '<br>';
       case 'anchor':
-        return typeof node.attrs?.id === 'string' && node.attrs.id ? `<span class="gx-anchor" id="${escapeAttr(anchorId(node.attrs.id))}"></span>` : '';
+        return typeof node.attrs?.id === 'string' && node.attrs.id ? `<span class="gx-anchor" id="${escapeHtml(anchorId(node.attrs.id))}"></span>` : '';
       case 'xref':
         return this.xref(node);
       case 'footnote':
@@ -403,10 +400,10 @@ export class DocumentBuilder {
     const target = targetId ? this.ctx.outline.targets[targetId] : undefined;
     if (!target) return `<span class="gx-xref-broken">[${escapeHtml(this.ctx.labels.brokenRef)}]</span>`;
     const href = `#${anchorId(target.id)}`;
-    const link = `<a class="gx-xref" href="${escapeAttr(href)}">${escapeHtml(target.label)}</a>`;
+    const link = `<a class="gx-xref" href="${escapeHtml(href)}">${escapeHtml(target.label)}</a>`;
     // A page number only where the target is printed too.
     if (this.printing && target.kind !== 'chapter' && this.included.has(target.chapterId)) {
-      return `${link}<span class="gx-xref-page" data-href="${escapeAttr(href)}"></span>`;
+      return `${link}<span class="gx-xref-page" data-href="${escapeHtml(href)}"></span>`;
     }
     return link;
   }
@@ -418,12 +415,12 @@ export class DocumentBuilder {
     let text: string | null = null;
     if (number !== undefined) {
       const indexed = this.ctx.notes.get(id);
-      text = indexed ? runsHtml(indexed.text) : node.type === 'footnote' ? escapeHtml(String(node.attrs?.text ?? '')) : '';
+      text = indexed ? runsToHtml(indexed.text) : node.type === 'footnote' ? escapeHtml(String(node.attrs?.text ?? '')) : '';
     } else if (node.type === 'cite') {
       const inline = id ? index.inline[id] : undefined;
       if (!inline || inline.length === 0) return '';
       const sourceId = typeof node.attrs?.sourceId === 'string' ? node.attrs.sourceId : '';
-      return `<a class="gx-cite" href="#bib-${escapeAttr(sourceId)}">${runsHtml(inline)}</a>`;
+      return `<a class="gx-cite" href="#bib-${escapeHtml(sourceId)}">${runsToHtml(inline)}</a>`;
     } else {
       // A footnote the index does not know (the index is built elsewhere): numbered here.
       number = ++w.fallbackNumber;
@@ -433,7 +430,7 @@ export class DocumentBuilder {
       return `<sup class="gx-fn-call">${number}</sup><span class="gx-fn"><span class="gx-fn-num">${number}</span>${text}</span>`;
     }
     w.endnotes.push({ id, number, html: text });
-    return `<sup class="gx-fn-call" id="fnref-${escapeAttr(id)}"><a href="#fn-${escapeAttr(id)}">${number}</a></sup>`;
+    return `<sup class="gx-fn-call" id="fnref-${escapeHtml(id)}"><a href="#fn-${escapeHtml(id)}">${number}</a></sup>`;
   }
 }
 
@@ -455,7 +452,7 @@ function markText(text: string, marks: readonly Mark[]): string {
         break;
       case 'link': {
         const href = safeHref(mark.attrs?.href);
-        if (href) html = `<a href="${escapeAttr(href)}">${html}</a>`;
+        if (href) html = `<a href="${escapeHtml(href)}">${html}</a>`;
         break;
       }
     }
@@ -470,7 +467,7 @@ function creditHtml(record: ImageRecord): string {
   if (licence && licence !== 'unknown') {
     const short = escapeHtml(licenceShortName(licence));
     const href = safeHref(record.licenseUrl);
-    parts.push(href ? `<a href="${escapeAttr(href)}">${short}</a>` : short);
+    parts.push(href ? `<a href="${escapeHtml(href)}">${short}</a>` : short);
   }
   return parts.join(', ');
 }
@@ -481,24 +478,6 @@ export function licenceShortName(id: string): string {
   if (match && match[1]) return `CC ${match[1].toUpperCase().replace(/-4\.0$|-3\.0$/, '')}`;
   if (/^cc0$/i.test(id)) return 'CC0';
   return id;
-}
-
-/** The 11-character id of a YouTube address, or null. */
-export function youtubeId(address: string): string | null {
-  let url: URL;
-  try {
-    url = new URL(address);
-  } catch {
-    return null;
-  }
-  const valid = (id: string | null | undefined) => (id && /^[A-Za-z0-9_-]{11}$/.test(id) ? id : null);
-  const host = url.hostname.replace(/^www\.|^m\./, '');
-  if (host === 'youtu.be') return valid(url.pathname.slice(1, 12));
-  if (!host.endsWith('youtube.com') && !host.endsWith('youtube-nocookie.com')) return null;
-  const v = valid(url.searchParams.get('v'));
-  if (v) return v;
-  const path = /^\/(?:embed|shorts)\/([^/?#]+)/.exec(url.pathname);
-  return path ? valid(path[1].slice(0, 11)) : null;
 }
 
 /** The repeated watermark of an approved chapter, as a data address. */
@@ -516,5 +495,5 @@ export function buildDocumentHtml(ctx: ExportContext, options: DocumentOptions =
 
 /** The body wrapped in the document element the stylesheets address. */
 export function wrapDocument(bodyHtml: string, lang: string): string {
-  return `<div class="gx-doc" lang="${escapeAttr(lang)}">${bodyHtml}</div>`;
+  return `<div class="gx-doc" lang="${escapeHtml(lang)}">${bodyHtml}</div>`;
 }

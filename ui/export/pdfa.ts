@@ -16,7 +16,7 @@ import {
   type PDFContext,
   type PDFObject,
 } from 'pdf-lib';
-import { escapeHtml } from './escape';
+import { escapeHtml } from '../text/escape';
 import { srgbProfile } from './icc';
 import { t } from '../text/i18n';
 

@@ -2,7 +2,7 @@
 // code is drawn as SVG.
 
 import qrcode from 'qrcode-generator';
-import { escapeAttr } from './escape';
+import { escapeHtml } from '../text/escape';
 import type { Chapter, ContentNode, Mark } from '../model/types';
 
 export interface QrEntry {
@@ -137,7 +137,7 @@ export function qrSvg(address: string, options: QrDrawOptions = {}): string {
   const inFinder = (row: number, col: number) =>
     (row < 7 && col < 7) || (row < 7 && col >= count - 7) || (row >= count - 7 && col < 7);
   const parts: string[] = [];
-  if (options.background) parts.push(`<rect width="${size}" height="${size}" rx="1.8" fill="${escapeAttr(options.background)}"/>`);
+  if (options.background) parts.push(`<rect width="${size}" height="${size}" rx="1.8" fill="${escapeHtml(options.background)}"/>`);
   const modules: string[] = [];
   for (let row = 0; row < count; row++) {
     for (let col = 0; col < count; col++) {
@@ -145,7 +145,7 @@ export function qrSvg(address: string, options: QrDrawOptions = {}): string {
       modules.push(`<rect x="${col + quiet}" y="${row + quiet}" width="1" height="1" rx="0.28"/>`);
     }
   }
-  parts.push(`<g fill="${escapeAttr(color)}">${modules.join('')}</g>`);
+  parts.push(`<g fill="${escapeHtml(color)}">${modules.join('')}</g>`);
   for (const [row, col] of [
     [0, 0],
     [0, count - 7],
@@ -154,8 +154,8 @@ export function qrSvg(address: string, options: QrDrawOptions = {}): string {
     const x = col + quiet;
     const y = row + quiet;
     parts.push(
-      `<rect x="${f(x + 0.5)}" y="${f(y + 0.5)}" width="6" height="6" rx="1.6" fill="none" stroke="${escapeAttr(color)}" stroke-width="1"/>`,
-      `<rect x="${x + 2}" y="${y + 2}" width="3" height="3" rx="0.9" fill="${escapeAttr(color)}"/>`,
+      `<rect x="${f(x + 0.5)}" y="${f(y + 0.5)}" width="6" height="6" rx="1.6" fill="none" stroke="${escapeHtml(color)}" stroke-width="1"/>`,
+      `<rect x="${x + 2}" y="${y + 2}" width="3" height="3" rx="0.9" fill="${escapeHtml(color)}"/>`,
     );
   }
   return `<svg class="gx-qr-svg" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${size} ${size}" role="img" aria-label="Codice QR">${parts.join('')}</svg>`;

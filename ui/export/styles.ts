@@ -3,7 +3,7 @@
 // to the pagination engine as one stylesheet, `velmar-print.css`.
 
 import type { Layout, Meta } from '../model/types';
-import { cssString } from './escape';
+import { cssString } from '../text/escape';
 import { thesisFont } from './fonts';
 import { documentLabels, isRtl, pageRefSeparator } from './labels';
 import { exportPalette, paperFormat } from './paper';

@@ -1,30 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import {
-  academicYear,
-  blockHash,
-  chapterSize,
-  cleanSecondary,
-  computeOutline,
-  countWords,
-  fillRunningHead,
-  listCrossReferences,
-  mergeSources,
-  newId,
-  newThesis,
-  normalizeThesis,
-  ordinal,
-  plainText,
-  promoteLanguage,
-  readRoman,
-  renumberChapterTitles,
-  renumberTitle,
-  sourceKey,
-  toRoman,
-  type Chapter,
-  type ContentNode,
-  type DocNode,
-  type Thesis,
-} from './index';
+import { chapterSize, countWords, listCrossReferences, plainText } from './content';
+import { academicYear } from './defaults';
+import { newId } from './ids';
+import { blockHash, cleanSecondary, promoteLanguage } from './languages';
+import { computeOutline } from './outline';
+import { ordinal, readRoman, renumberChapterTitles, renumberTitle, toRoman } from './renumber';
+import { fillRunningHead } from './runningheads';
+import { mergeSources, sourceKey } from './sources';
+import { newThesis, normalizeThesis } from './thesis';
+import type { Chapter, ContentNode, DocNode, Thesis } from './types';
 
 // Small content builders.
 const text = (value: string): ContentNode => ({ type: 'text', text: value });

@@ -1,9 +1,8 @@
 import { LinkDialog } from '../editor/LinkDialog';
 import { VideoDialog } from '../editor/VideoDialog';
 import { XrefDialog } from '../editor/XrefDialog';
-import { lazy, Suspense } from 'react';
+import { lazy } from 'react';
 import './featureRegistry';
-import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { storeEditorHost } from './editorHost';
 import { ComingSoonDialog } from './comingSoon';

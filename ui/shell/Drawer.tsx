@@ -1,6 +1,5 @@
 import { X } from 'lucide-react';
 import { lazy, Suspense, type ComponentType } from 'react';
-import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { ComingSoonPanel } from './comingSoon';
 import { t } from '../text/i18n';

@@ -1,7 +1,6 @@
 import { useEffect } from 'react';
-import { ProofPopover } from '../spelling';
+import { ProofPopover } from '../spelling/ProofPopover';
 import './featureRegistry';
-import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { installEditorBridge } from './editorBridge';
 import { Drawer } from './Drawer';

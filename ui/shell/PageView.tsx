@@ -1,8 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { proofreadExtensions } from '../spelling';
+import { proofreadExtensions } from '../spelling/proofread';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
-import type { ChapterContent } from '../editor/types';
 import { chapterSize } from '../model/content';
 import { chapterLabel } from '../model/labels';
 import { selectCurrentChapter, useThesis } from '../state/thesisStore';
@@ -56,8 +55,8 @@ export function PageView() {
     setEditorFlush(flushActiveEditor);
   }, []);
 
-  const onStore = useCallback((chapterId: string, content: ChapterContent) => {
-    useThesis.getState().updateChapter(chapterId, { content: content as unknown as DocNode });
+  const onStore = useCallback((chapterId: string, content: DocNode) => {
+    useThesis.getState().updateChapter(chapterId, { content });
   }, []);
   const onZoom = useCallback((value: number) => {
     saveZoom(value);
@@ -117,7 +116,7 @@ export function PageView() {
     <ChapterEditor
       host={storeEditorHost}
       chapterId={chapter.id}
-      content={chapter.content as unknown as ChapterContent}
+      content={chapter.content}
       lang={lang}
       primaryLanguage
       frozen={frozen}

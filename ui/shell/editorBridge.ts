@@ -3,7 +3,6 @@ import { flushActiveEditor, getActiveEditor } from '../editor/activeeditor';
 import { applyLink, insertBookmark, insertFootnote, removeLink } from '../editor/editing';
 import { focusNoteBox } from '../editor/PageNotes';
 import { flushSync } from 'react-dom';
-import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { notify } from '../state/notices';
 import { openExternal } from '../storage/fileops';

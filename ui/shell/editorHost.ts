@@ -1,5 +1,5 @@
 // The editor's view of the open thesis and the main window, backed by the project store.
-import type { EditorHost, LibraryImage } from '../editor/types';
+import type { EditorHost } from '../editor/types';
 import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { notify } from '../state/notices';
@@ -27,18 +27,14 @@ function imageSize(src: string): Promise<{ width: number; height: number }> {
   });
 }
 
-function asLibraryImage(record: Record<string, unknown> | undefined): LibraryImage | undefined {
-  return record as unknown as LibraryImage | undefined;
-}
-
 export const storeEditorHost: EditorHost = {
-  image: (id) => asLibraryImage(state().project?.images.find((image) => image.id === id)),
+  image: (id) => state().project?.images.find((image) => image.id === id),
   async addImageFile(file) {
     const src = await readAsDataUrl(file);
     const { width, height } = await imageSize(src);
     const added = state().addImage({ name: file.name.replace(/\.[^.]*$/, '') || t('Immagine'), src, width, height, license: 'unknown' });
     if (!added) throw new Error(t('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.'));
-    return asLibraryImage(added)!;
+    return added;
   },
   note: (id) => state().project?.notes.find((note) => note.id === id),
   markNoteUsed: (id) => state().updateNote(id, { used: true }),

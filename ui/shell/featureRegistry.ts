@@ -1,6 +1,7 @@
 // Contributions of feature modules to the shell's registries. Imported by the lazily loaded
 // parts of the window (main window, dialogs), so features stay out of the first bundle.
-import { AssistantStatusPanel, SpellingSettings } from '../spelling';
+import { AssistantStatusPanel } from '../spelling/ProofStatus';
+import { SpellingSettings } from '../spelling/SpellingSettings';
 import { drawerPanels } from './Drawer';
 import { writingSettings } from './settings/AppSettings';
 import { extraSettingsTabs } from './settings/ThesisSettingsDialog';

@@ -180,7 +180,7 @@ describe('t and the interface language', () => {
     expect(root().dir).toBe('rtl');
     await useInterfaceLanguage.getState().setLanguage('ru');
     expect(root().dir).toBe('ltr');
-    expect(t('Salva')).toBe(table('ru')['Salva'] ?? 'Salva');
+    expect(t('Salva')).toBe(table('ru')['Salva']);
   });
 
   it('ignores an id that is not an interface language', async () => {
@@ -226,6 +226,6 @@ describe('t and the interface language', () => {
     const before = renders;
     await act(() => setLanguage('es'));
     expect(renders).toBeGreaterThan(before);
-    expect(result.current).toBe(table('es')['Salva'] ?? 'Salva');
+    expect(result.current).toBe(table('es')['Salva']);
   });
 });

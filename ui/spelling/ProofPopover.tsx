@@ -3,7 +3,6 @@
 
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { t } from '../text/i18n';
 import { addPersonalWord } from './dictionaries/library';

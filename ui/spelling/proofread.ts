@@ -12,7 +12,6 @@ import { closeProofPopover, openProofPopover, useProofStore } from './proofstore
 import './spelling.css';
 
 export const PROOF_DELAYS = { open: 900, change: 1500, settings: 200 } as const;
-const POPOVER_WIDTH = 320;
 const POPOVER_EDGE = 340;
 const POPOVER_GAP = 6;
 

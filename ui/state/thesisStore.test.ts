@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { runsToMarkdown } from '../citations/runs';
-import { newThesis, type Chapter, type ContentNode, type DocNode, type Source } from '../model/index';
+import { newThesis } from '../model/thesis';
+import type { Chapter, ContentNode, DocNode, Source } from '../model/types';
 import { useNotices } from './notices';
 import { frozenWarning, initialThesisState, selectCurrentChapter, useThesis } from './thesisStore';
 import { initialWindowState, useWindow } from './windowStore';

@@ -2,7 +2,8 @@ import { useEffect, useRef } from 'react';
 import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { cancelClose, closeRequestStore, closeWithoutSaving, saveAndClose } from './handshake';
-import { BusyButton, Modal } from './Modal';
+import { BusyButton } from './BusyButton';
+import { Dialog } from './Dialog';
 
 /** "Salvare le modifiche?" when the window is closed with unsaved changes. */
 export function CloseRequestDialog() {
@@ -14,9 +15,9 @@ export function CloseRequestDialog() {
   }, [open]);
   if (!open) return null;
   return (
-    <Modal
+    <Dialog
       title={t('Salvare le modifiche?')}
-      onCancel={saving ? undefined : cancelClose}
+      onClose={saving ? undefined : cancelClose}
       footer={
         <>
           <button type="button" disabled={saving} onClick={() => void closeWithoutSaving()}>
@@ -31,6 +32,6 @@ export function CloseRequestDialog() {
     >
       <p>{t('La tesi «{title}» ha modifiche non salvate.', { title: title || t('Tesi senza titolo') })}</p>
       <p>{t('Se chiudi senza salvare, le ultime modifiche restano solo nella copia di sicurezza automatica.')}</p>
-    </Modal>
+    </Dialog>
   );
 }

@@ -3,7 +3,8 @@ import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { verifyPassword, type ProtectionState } from './envelope';
 import { answerConfirm } from './lockStore';
-import { BusyButton, Modal } from './Modal';
+import { BusyButton } from './BusyButton';
+import { Dialog } from './Dialog';
 
 /** Confirms a sensitive action, with the thesis password when the thesis is protected. */
 export function ConfirmPasswordDialog({ reason }: { reason: string }) {
@@ -29,9 +30,9 @@ export function ConfirmPasswordDialog({ reason }: { reason: string }) {
     setBusy(false);
   };
   return (
-    <Modal
+    <Dialog
       title={t('Conferma')}
-      onCancel={() => answerConfirm(false)}
+      onClose={() => answerConfirm(false)}
       footer={
         <>
           <button type="button" onClick={() => answerConfirm(false)}>
@@ -53,6 +54,6 @@ export function ConfirmPasswordDialog({ reason }: { reason: string }) {
           {error}
         </p>
       )}
-    </Modal>
+    </Dialog>
   );
 }

@@ -4,7 +4,8 @@ import { t } from '../text/i18n';
 import { cleanFileName } from './fileformat';
 import { saveFile } from './fileops';
 import { closeLock, type ProtectionKind } from './lockStore';
-import { BusyButton, Modal } from './Modal';
+import { BusyButton } from './BusyButton';
+import { Dialog } from './Dialog';
 import { changeThesisPassword, disableProtection, enableProtection, newRecoveryCode } from './protection';
 
 const titles: Record<Exclude<ProtectionKind, 'remove'>, string> = {
@@ -57,9 +58,9 @@ function RemoveProtection() {
     }
   };
   return (
-    <Modal
+    <Dialog
       title={t('Togliere la protezione?')}
-      onCancel={busy ? undefined : closeLock}
+      onClose={busy ? undefined : closeLock}
       footer={
         <>
           <button type="button" disabled={busy} onClick={closeLock}>
@@ -75,7 +76,7 @@ function RemoveProtection() {
           {error}
         </p>
       )}
-    </Modal>
+    </Dialog>
   );
 }
 
@@ -122,7 +123,7 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
       }
     };
     return (
-      <Modal
+      <Dialog
         title={t(titles[kind])}
         footer={
           <button type="button" className="primary" onClick={closeLock}>
@@ -150,14 +151,14 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
             {error}
           </p>
         )}
-      </Modal>
+      </Dialog>
     );
   }
 
   return (
-    <Modal
+    <Dialog
       title={t(titles[kind])}
-      onCancel={busy ? undefined : closeLock}
+      onClose={busy ? undefined : closeLock}
       footer={
         <>
           <button type="button" disabled={busy} onClick={closeLock}>
@@ -208,6 +209,6 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
           {error}
         </p>
       )}
-    </Modal>
+    </Dialog>
   );
 }

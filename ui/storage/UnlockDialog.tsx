@@ -2,7 +2,8 @@ import { useState } from 'react';
 import { t } from '../text/i18n';
 import { envelopeHint, type SecretMode } from './envelope';
 import { answerUnlock } from './lockStore';
-import { BusyButton, Modal } from './Modal';
+import { BusyButton } from './BusyButton';
+import { Dialog } from './Dialog';
 
 /** Asks for the password or the recovery code of a protected thesis. */
 export function UnlockDialog({ envelope, error }: { envelope: string; error: string | null }) {
@@ -23,9 +24,9 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
   };
   const cancel = () => answerUnlock(null);
   return (
-    <Modal
+    <Dialog
       title={t('Tesi protetta')}
-      onCancel={cancel}
+      onClose={cancel}
       footer={
         <>
           <button type="button" onClick={cancel}>
@@ -68,6 +69,6 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
           {mode === 'password' ? t('Ho dimenticato la password → usa il codice di recupero') : t('← Usa la password')}
         </button>
       </form>
-    </Modal>
+    </Dialog>
   );
 }

@@ -2,7 +2,7 @@
 // Storage in a plain browser: downloads instead of files, local storage instead of the host.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
-import { newThesis } from '../model/index';
+import { newThesis } from '../model/thesis';
 import { useNotices } from '../state/notices';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';

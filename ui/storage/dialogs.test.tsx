@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { newThesis } from '../model/index';
+import { newThesis } from '../model/thesis';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { createEnvelope, generateRecoveryCode } from './envelope';
 import { askConfirmPassword, askUnlock, lockStore, openProtection } from './lockStore';

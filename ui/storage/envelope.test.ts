@@ -69,7 +69,7 @@ describe('recovery codes', () => {
 });
 
 describe('envelope', () => {
-  it('is written as specified and opens with Node crypto by password and by recovery code', async () => {
+  it('writes the version-1 AES-GCM envelope fields in order, and opens with Node crypto by password and by recovery code', async () => {
     const code = generateRecoveryCode();
     const { envelope } = await createEnvelope(plain, 'ﬁnestra segreta', code, '  la solita  ');
     expect(Object.keys(envelope)).toEqual(['velmar', 'v', 'cipher', 'kdf', 'iter', 'doc', 'pw', 'rk', 'hint']);

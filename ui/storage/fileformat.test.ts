@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { newThesis, normalizeThesis, type Attachment, type ContentNode } from '../model/index';
+import { newThesis, normalizeThesis } from '../model/thesis';
+import type { Attachment, ContentNode } from '../model/types';
 import { cleanFileName, defaultThesisFileName, invalidThesisMessage, nestsDeeperThan, parseThesis, serializeThesis } from './fileformat';
 
 const attachment = (id: string): Attachment => ({ id, addedAt: 1, name: `${id}.pdf`, pages: 1, sha256: 'ab', pageImages: [null], pdf: 'AAAA' });

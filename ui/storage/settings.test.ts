@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
-import { newThesis } from '../model/index';
+import { newThesis } from '../model/thesis';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { chooseBackupFolder, defaultSettings, getSettings, loadSettings, setAutoBackup, updateSettings, useSettings } from './settingsStore';
 import { FakeHost } from './testing/fakeHost';

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
-import { newThesis, type Thesis } from '../model/index';
+import { newThesis } from '../model/thesis';
+import type { Thesis } from '../model/types';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { useNotices } from '../state/notices';
 import { isEncrypted, openEnvelope, type ProtectionState } from './envelope';

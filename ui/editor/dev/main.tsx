@@ -8,13 +8,14 @@ import { VideoDialog } from '../VideoDialog';
 import { XrefDialog } from '../XrefDialog';
 import { memoryHost } from '../hostkit';
 import { getActiveEditor } from '../activeeditor';
-import type { ChapterContent, EditorDialog } from '../types';
+import type { EditorDialog } from '../types';
+import type { DocNode } from '../../model/types';
 
 const host = memoryHost();
 host.images = [
-  { id: 'img1', name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false },
+  { id: 'img1', addedAt: 0, name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false },
 ];
-host.resourceList = [{ id: 'r1', url: 'https://example.org/risorsa', title: 'Una risorsa' }];
+host.resourceList = [{ id: 'r1', url: 'https://example.org/risorsa', title: 'Una risorsa', note: '' }];
 host.outlineValue = {
   targets: {
     h1: { id: 'h1', kind: 'section', chapterId: 'c1', number: '1.1', title: 'Metodo', label: '§ 1.1', level: 2 },
@@ -25,7 +26,7 @@ host.outlineValue = {
   ],
 };
 
-const chapters: Record<string, ChapterContent> = {
+const chapters: Record<string, DocNode> = {
   c1: {
     type: 'doc',
     content: [
@@ -64,7 +65,7 @@ host.notesIndexValue = {
   inline: {},
   noteStyle: false,
 };
-const stored: Array<[string, ChapterContent]> = [];
+const stored: Array<[string, DocNode]> = [];
 
 declare global {
   interface Window {

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import type { Thesis } from '../../model/types';
 import { computeOutline } from '../../model/outline';
 import { t } from '../../text/i18n';
-import { Modal } from '../../storage/Modal';
+import { Dialog } from '../../storage/Dialog';
 import type { PreviewSelection } from './document';
 import { LanguageChooser, thesisLanguages } from './LanguageChooser';
 
@@ -47,9 +47,9 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
       return next;
     });
   return (
-    <Modal
+    <Dialog
       title={t('Stampa')}
-      onCancel={onClose}
+      onClose={onClose}
       footer={
         <button type="button" onClick={open} disabled={disabled}>
           {t('Anteprima e stampa')}
@@ -93,6 +93,6 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
           </label>
         </>
       )}
-    </Modal>
+    </Dialog>
   );
 }

@@ -14,7 +14,7 @@ import { measuredPages, measuresPages, previewDocument, type PreviewDocument, ty
 import { paginate, chapterPageCounts, type Pagination } from './paginate';
 import { defaultPdfASaveDeps, pdfaSavedText, savePdfAFromHost, savePdfAFromPickedFile, type PdfAOutcome, type PdfASaveDeps } from './pdfasave';
 
-export type ToastKind = 'ok' | 'warn' | 'error';
+import type { ToastKind } from '../../state/notices';
 
 export interface PrintPreviewProps extends PreviewDocumentOptions {
   thesis: Thesis;

@@ -7,12 +7,12 @@ import { walk } from '../../model/content';
 import type { Thesis } from '../../model/types';
 import { t } from '../../text/i18n';
 import { saveFile, writeFilesToFolder, type SaveResult } from '../../storage/fileops';
-import { Modal } from '../../storage/Modal';
+import { Dialog } from '../../storage/Dialog';
 import { formatDuration } from '../exportview';
 import { exportFileName } from '../filename';
 import { allLanguages, chosenLanguages, LanguageChooser, thesisLanguages } from './LanguageChooser';
 import type { PreviewRequest } from './PrintDialog';
-import type { ToastKind } from './PrintPreview';
+import type { ToastKind } from '../../state/notices';
 
 export type FileFormat = 'docx' | 'odt' | 'epub' | 'html' | 'md' | 'txt';
 
@@ -110,7 +110,7 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
   );
 
   return (
-    <Modal title={t('Esporta (prova)')} onCancel={props.onClose}>
+    <Dialog title={t('Esporta (prova)')} onClose={props.onClose}>
       <p className="gx-hint">{t('Le esportazioni di prova servono per bozze, revisioni e controlli: non modificano la tesi e non entrano nelle statistiche.')}</p>
       {warn > 0 && (
         <p className="gx-warning" role="alert">
@@ -155,6 +155,6 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
         })}
         {card('soon', 'In arrivo', null, 'LaTeX · RTF · FB2. Nel frattempo esporta in Word, ODT o EPUB.')}
       </div>
-    </Modal>
+    </Dialog>
   );
 }

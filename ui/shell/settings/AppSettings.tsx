@@ -1,8 +1,7 @@
 import { useState, type ComponentType } from 'react';
-import { useThesis } from '../../state/thesisStore';
 import { useWindow } from '../../state/windowStore';
 import { ComingSoonPanel } from '../comingSoon';
-import { Dialog } from '../Dialog';
+import { Dialog } from '../../storage/Dialog';
 import { t } from '../../text/i18n';
 import { interfaceLanguages } from '../../text/languages';
 import { useInterfaceLanguage } from '../languageStore';
@@ -58,6 +57,7 @@ export function AppSettingsDialog() {
   const Writing = writingSettings.component ?? ComingSoonPanel;
   return (
     <Dialog
+      layout="plain"
       title={t('Impostazioni dell’app')}
       width="wide"
       onClose={close}

@@ -6,7 +6,7 @@ import type { Layout, Meta } from '../../model/types';
 import { openProtection } from '../../storage/lockStore';
 import { ComingSoonPanel } from '../comingSoon';
 import { BibliographySettingsTab } from '../features';
-import { Dialog } from '../Dialog';
+import { Dialog } from '../../storage/Dialog';
 import { fontChoices } from '../fontChoices';
 import { t } from '../../text/i18n';
 import { thesisTypes } from '../Welcome';
@@ -218,6 +218,7 @@ export function ThesisSettingsDialog() {
   const Content = ownTabs[active] ?? extraSettingsTabs[active] ?? ComingSoonPanel;
   return (
     <Dialog
+      layout="plain"
       title={t('Impostazioni della tesi')}
       width="extraWide"
       onClose={closeDialog}

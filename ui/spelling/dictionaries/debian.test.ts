@@ -1,11 +1,11 @@
 // Debian's dictionaries and thesaurus, added through the import path, stored as payloads,
 // loaded back and compared with the engine built from the files on disk (which the engine
 // tests compare with native hunspell).
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installTransport, type HostTransport } from '../../bridge/bridge';
 import { defaultSettings, useSettings } from '../../storage/settingsStore';
-import { fixture, loadEngine, systemDictionary } from '../fixtures/oracle';
+import { fixture, loadEngine, requireFile, systemDictionary } from '../fixtures/oracle';
 import { clearDictionaryCache, importDictionaryFiles, isKnownWord, loadDictionaries, loadedSpellers, loadedThesauri } from './library';
 
 const payloads = new Map<string, string>();
@@ -36,8 +36,8 @@ describe.each([
   ['en_US', 'en', 'words-en.txt'],
   ['de_DE', 'de', 'words-de.txt'],
 ])('Debian %s through the import path', (name, language, words) => {
-  const base = systemDictionary(name);
-  it.runIf(base !== null)('loads back and judges real words as the engine read from disk does', async () => {
+  it('loads back and judges real words as the engine read from disk does', async () => {
+    const base = systemDictionary(name);
     const [record] = await importDictionaryFiles([file(`${base}.dic`), file(`${base}.aff`)], { language, kind: 'auto' });
     const declared = Number(readFileSync(`${base}.dic`, 'utf8').split('\n', 1)[0]);
     expect(record).toMatchObject({ kind: 'spelling', format: 'hunspell' });
@@ -47,15 +47,15 @@ describe.each([
     expect(loadedSpellers(language).map((s) => s.name)).toEqual([name]);
 
     // The stored payload judges every word as the files read straight from disk do.
-    const fromDisk = loadEngine(base!);
+    const fromDisk = loadEngine(base);
     const list = readFileSync(fixture(words), 'utf8').split('\n').filter(Boolean);
     expect(list.filter((w) => isKnownWord(w, language) !== fromDisk.check(w))).toEqual([]);
   });
 });
 
 describe('Debian Italian thesaurus through the import path', () => {
-  const path = '/usr/share/mythes/th_it_IT_v2.dat';
-  it.runIf(existsSync(path))('adds a MyThes thesaurus and looks words up', async () => {
+  it('adds a MyThes thesaurus and looks words up', async () => {
+    const path = requireFile('/usr/share/mythes/th_it_IT_v2.dat', 'mythes-it');
     const [record] = await importDictionaryFiles([file(path)], { language: 'it', kind: 'auto' });
     expect(record).toMatchObject({ kind: 'thesaurus', format: 'mythes' });
     expect(record.count).toBeGreaterThan(20000);

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { HunspellEngine } from './engine';
-import { fixture, loadEngine, nativeAvailable, nativeVerdicts, systemDictionary } from '../fixtures/oracle';
+import { fixture, loadEngine, nativeVerdicts, systemDictionary } from '../fixtures/oracle';
 
 /** Cases `[word, accepted]`; `native` false marks a case the native tokeniser cannot see as one word. */
 type Case = readonly [word: string, accepted: boolean, native?: false];
@@ -13,7 +13,7 @@ function checkTable(base: string, cases: readonly Case[]): void {
   it.each(cases.map((c) => [c[0], c[1]] as const))('%s → %s', (word, accepted) => {
     expect(engine.check(word)).toBe(accepted);
   });
-  it.runIf(nativeAvailable)('agrees with native hunspell', () => {
+  it('agrees with native hunspell', () => {
     const words = cases.filter((c) => c[2] !== false).map((c) => c[0]);
     const native = nativeVerdicts(fixture(base), words);
     expect(words.filter((w) => native.get(w) !== engine.check(w))).toEqual([]);
@@ -83,10 +83,18 @@ describe('flag modes', () => {
     ['reother', false],
     ['wrong', false],
   ];
-  describe('char', () => checkTable('flag-char', cases));
-  describe('long', () => checkTable('flag-long', cases));
-  describe('num', () => checkTable('flag-num', cases));
-  describe('UTF-8', () => checkTable('flag-utf8', cases));
+  describe('char', () => {
+    checkTable('flag-char', cases);
+  });
+  describe('long', () => {
+    checkTable('flag-long', cases);
+  });
+  describe('num', () => {
+    checkTable('flag-num', cases);
+  });
+  describe('UTF-8', () => {
+    checkTable('flag-utf8', cases);
+  });
 
   it('reads `word/AaBb` as two long flags', () => {
     const engine = HunspellEngine.fromText('FLAG long\nSFX Bb Y 1\nSFX Bb 0 s .\n', 'word/AaBb\n');
@@ -193,14 +201,14 @@ describe('malformed files', () => {
  * against mixed-case entries (the dictionary check skips words in capitals anyway).
  */
 describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name) => {
-  const base = systemDictionary(name);
-  it.runIf(nativeAvailable && base !== null)('differs only where the capital rule does', () => {
-    const engine = loadEngine(base!);
+  it('differs only where the capital rule does', () => {
+    const base = systemDictionary(name);
+    const engine = loadEngine(base);
     const list = readFileSync(fixture(`words-${name.slice(0, 2)}.txt`), 'utf8').split('\n').filter(Boolean);
-    const native = nativeVerdicts(base!, list);
+    const native = nativeVerdicts(base, list);
     const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
     const variants = disagreements.flatMap((w) => [w.toLowerCase(), w[0].toUpperCase() + w.slice(1).toLowerCase()]);
-    const nativeVariants = nativeVerdicts(base!, variants);
+    const nativeVariants = nativeVerdicts(base, variants);
     const unexplained = disagreements.filter((word) => {
       if (engine.check(word)) {
         const lower = word.toLowerCase();
@@ -222,21 +230,21 @@ describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name)
  * reads ß as SS in capitals; the dictionary check handles both itself).
  */
 describe('agreement with native hunspell on de_DE', () => {
-  const base = systemDictionary('de_DE');
-  it.runIf(nativeAvailable && base !== null)('differs only where the compound, capital and hyphen rules do', () => {
+  it('differs only where the compound, capital and hyphen rules do', () => {
+    const base = systemDictionary('de_DE');
     const dir = mkdtempSync(join(tmpdir(), 'velmar-de-'));
     try {
       const plainBase = join(dir, 'de_plain');
       writeFileSync(`${plainBase}.aff`, readFileSync(`${base}.aff`, 'utf8').replace(/^COMPOUND(?:BEGIN|MIDDLE|END|FLAG)\s.*$/gm, ''));
       copyFileSync(`${base}.dic`, `${plainBase}.dic`);
-      const engine = loadEngine(base!);
+      const engine = loadEngine(base);
       const plain = loadEngine(plainBase);
       const list = readFileSync(fixture('words-de.txt'), 'utf8').split('\n').filter(Boolean);
-      const native = nativeVerdicts(base!, list);
+      const native = nativeVerdicts(base, list);
       const nativePlain = nativeVerdicts(plainBase, list);
       const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
       const variants = disagreements.flatMap((w) => [w.toLowerCase(), w[0].toUpperCase() + w.slice(1).toLowerCase(), w[0].toUpperCase() + w.slice(1)]);
-      const nativeVariants = nativeVerdicts(base!, variants);
+      const nativeVariants = nativeVerdicts(base, variants);
       const unexplained = disagreements.filter((word) => {
         if (engine.check(word)) {
           const capitalRule = [word.toLowerCase(), word[0].toUpperCase() + word.slice(1).toLowerCase(), word[0].toUpperCase() + word.slice(1)].some((v) => nativeVariants.get(v));

@@ -204,7 +204,7 @@ export class HunspellEngine implements Speller {
    * returns true. In the scope of a compound part, entries and affixes kept for compounds count.
    */
   private findRoots(word: string, report: (root: string) => boolean, scope: Scope = 'word'): void {
-    const { special, suffixes, prefixes, maxSuffix, maxPrefix } = this.affix;
+    const { special, maxSuffix, maxPrefix } = this.affix;
     const sets = this.words.get(word);
     if (sets) {
       const { forbidden, needAffix, onlyInCompound } = special;

@@ -56,9 +56,8 @@ describe('suggest', () => {
     expect(engine.suggest('ab')).toEqual(['abc']);
   });
 
-  const italian = systemDictionary('it_IT');
-  it.runIf(italian !== null)('corrects common Italian misspellings with the Debian dictionary', () => {
-    const engine = loadEngine(italian!);
+  it('corrects common Italian misspellings with the Debian dictionary', () => {
+    const engine = loadEngine(systemDictionary('it_IT'));
     // A generous budget: this checks the search, not its speed on a busy machine.
     const unhurried = { budgetMs: 60_000 };
     expect(engine.suggest('univresità', unhurried)[0]).toBe('università');

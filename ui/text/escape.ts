@@ -2,13 +2,8 @@
 
 const htmlEntities: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
-/** Text safe inside an element. */
+/** Text safe both inside an element and inside a double- or single-quoted attribute. */
 export function escapeHtml(text: string): string {
-  return text.replace(/[&<>]/g, (c) => htmlEntities[c]);
-}
-
-/** Text safe inside a double- or single-quoted attribute. */
-export function escapeAttr(text: string): string {
   return text.replace(/[&<>"']/g, (c) => htmlEntities[c]);
 }
 

@@ -1,2 +1,0 @@
-// Stylesheets imported for their effect; the bundler serves them.
-declare module '*.css';
