@@ -7,7 +7,6 @@ export { XrefDialog } from './XrefDialog';
 export { contentExtensions, type ContentExtensionParts } from './schema';
 export { getActiveEditor, flushActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
 export * from './editing';
-export { matchEditorShortcut, type EditorShortcut } from './shortcuts';
 export { preparePastedHtml, sanitizeHtml, cleanWordHtml } from './sanitize';
 export { isAllowedHref, completeLinkAddress } from './links';
 export { loadZoom, saveZoom, ZOOM_LEVELS, withTopLevelIds, StoreScheduler, STORE_DELAY_MS } from './storing';

@@ -9,6 +9,7 @@ import { XrefDialog } from '../XrefDialog';
 import { memoryHost } from '../hostkit';
 import { getActiveEditor } from '../activeeditor';
 import type { ChapterContent, EditorDialog } from '../types';
+import { registerActions } from '../../state/actions';
 
 const host = memoryHost();
 host.images = [
@@ -65,6 +66,14 @@ host.notesIndexValue = {
   noteStyle: false,
 };
 const stored: Array<[string, ChapterContent]> = [];
+
+// The window's dialog actions, which the toolbar reaches through the action table, open this
+// page's dialogs instead.
+registerActions([
+  { id: 'link', label: 'Link esterno', shortcut: { key: 'k' }, perform: () => host.openDialog({ name: 'link' }) },
+  { id: 'xref', label: 'Rimando', perform: () => host.openDialog({ name: 'xref' }) },
+  { id: 'cite', label: 'Cita', shortcut: { key: 'c', shift: true }, perform: () => host.openDialog({ name: 'cite', citeId: null }) },
+]);
 
 declare global {
   interface Window {
