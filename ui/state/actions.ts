@@ -191,10 +191,6 @@ export function createActionTable() {
         enabled: enabled(action, context),
       };
     },
-
-    list(): Action[] {
-      return [...actions.values()];
-    },
   };
 }
 
@@ -202,4 +198,4 @@ export type ActionTable = ReturnType<typeof createActionTable>;
 
 const table = createActionTable();
 
-export const { registerActions, isEnabled, perform, matchShortcut, shortcutLabel, view: actionView, list: registeredActions } = table;
+export const { registerActions, isEnabled, perform, matchShortcut, shortcutLabel, view: actionView } = table;
