@@ -15,9 +15,10 @@ const activityWindowMs = 60_000;
 
 function installShortcuts(): () => void {
   const onKey = (event: KeyboardEvent) => {
-    const context = currentActionContext();
-    const action = matchShortcut(event, context);
-    if (action) {
+    // Reading the selection costs a walk over it: only key presses that can be shortcuts pay it.
+    const context = event.ctrlKey || event.metaKey ? currentActionContext() : null;
+    const action = context && matchShortcut(event, context);
+    if (context && action) {
       event.preventDefault();
       perform(action, context);
       return;
