@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render } from '@testing-library/react';
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { isEnabled, noThesis, registerActions } from '../state/actions';
 import { ChapterEditor, type ChapterEditorProps } from './ChapterEditor';
 import { getActiveEditor } from './activeeditor';
 import { memoryHost } from './hostkit';
@@ -187,5 +188,40 @@ describe('ChapterEditor', () => {
     ok.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
     broken.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
     expect(host.navigations).toEqual(['h1']);
+  });
+});
+
+describe('the toolbar and the action table', () => {
+  afterEach(cleanup);
+
+  it('enables a button with the predicate that guards its action', () => {
+    const cite = vi.fn();
+    const unregister = registerActions([{ id: 'cite', label: 'Cita una fonte…', caption: 'Cita', when: (c) => c.hasSelection, perform: cite }]);
+    try {
+      const { view, editor } = setup();
+      const button = view.getByRole('button', { name: 'Cita' });
+      expect(button.hasAttribute('disabled')).toBe(true);
+      fireEvent.click(button);
+      expect(cite).not.toHaveBeenCalled();
+      act(() => {
+        editor().commands.setTextSelection({ from: 1, to: 4 });
+      });
+      expect(button.hasAttribute('disabled')).toBe(false);
+      fireEvent.click(button);
+      expect(cite).toHaveBeenCalledTimes(1);
+    } finally {
+      unregister();
+    }
+  });
+
+  it('holds the editor actions while mounted and runs them from its buttons', () => {
+    const { view, editor } = setup();
+    act(() => {
+      editor().commands.setTextSelection({ from: 1, to: 4 });
+    });
+    fireEvent.click(view.getByTitle('Grassetto (Ctrl+B)'));
+    expect(editor().isActive('bold')).toBe(true);
+    view.unmount();
+    expect(isEnabled('bold', { ...noThesis, thesisOpen: true })).toBe(false);
   });
 });

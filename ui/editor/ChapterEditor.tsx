@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { AnyExtension, Editor } from '@tiptap/core';
 import { EditorState, Selection } from '@tiptap/pm/state';
@@ -11,9 +11,9 @@ import { LinkGuard } from './linkguard';
 import { KeepIdsOnEnter } from './keepids';
 import { StoreScheduler, withTopLevelIds, jumpToTarget } from './storing';
 import { contentToDoc } from './loadcontent';
+import { holdEditorActions } from './actions';
 import { releaseActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
 import { isApplePlatform, type ViewContext } from './viewcontext';
-import { insertFootnote as insertFootnoteAt } from './editing';
 import { Toolbar } from './Toolbar';
 import './editor.css';
 import { PageNotes, focusNoteBox } from './PageNotes';
@@ -22,7 +22,6 @@ import type { DocNode } from '../model/types';
 import { t } from '../text/i18n';
 
 export const PLACEHOLDER = 'Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…';
-const NOTE_FOCUS_DELAY_MS = 60;
 
 export interface ChapterEditorProps {
   host: EditorHost;
@@ -114,6 +113,9 @@ export function ChapterEditor(props: ChapterEditorProps) {
     [],
   );
 
+  // The editor's entries of the action table (footnotes, formatting, links).
+  useEffect(() => holdEditorActions(), []);
+
   // The active editor slot and the flush function.
   useEffect(() => {
     const entry: ActiveEditor = { editor, flush: () => scheduler.flush() };
@@ -175,19 +177,13 @@ export function ChapterEditor(props: ChapterEditorProps) {
     return jumpToTarget(scrollRef.current, props.scrollTarget, () => latest.current.onScrollTargetHandled());
   }, [props.scrollTarget]);
 
-  const insertFootnote = useCallback(() => {
-    if (!editor.isEditable) return;
-    const id = insertFootnoteAt(editor);
-    scheduler.flush();
-    if (id) setTimeout(() => focusNoteBox(scrollRef.current, id), NOTE_FOCUS_DELAY_MS);
-  }, [editor, scheduler]);
 
   const showToolbar = !props.focusMode && !props.frozen && !props.locked;
 
   return (
     <div className={`chapter-editor${props.focusMode ? ' is-focus' : ''}`}>
       {showToolbar && (
-        <Toolbar editor={editor} host={props.host} zoom={props.zoom} onZoom={props.onZoom} onFootnote={insertFootnote} />
+        <Toolbar editor={editor} host={props.host} zoom={props.zoom} onZoom={props.onZoom} />
       )}
       {props.focusMode && (
         <button type="button" className="leave-focus" onClick={() => props.onLeaveFocus?.()}>

@@ -29,6 +29,7 @@ import { activeAlignment, clearFormatting, insertBookmark, paragraphStyle, setPa
 import { ZOOM_LEVELS } from './storing';
 import { isApplePlatform, shortcutLabel } from './viewcontext';
 import type { EditorHost } from './types';
+import { actionView, perform, type ActionContext, type ActionId } from '../state/actions';
 import { t } from '../text/i18n';
 
 const SETTINGS_SCROLL_DELAY_MS = 80;
@@ -38,7 +39,6 @@ export interface ToolbarProps {
   host: EditorHost;
   zoom: number;
   onZoom(zoom: number): void;
-  onFootnote(): void;
   /** Asks for the bookmark's name; the browser's prompt unless replaced. */
   prompt?(message: string): string | null;
 }
@@ -71,8 +71,26 @@ function ToolButton({ title, pressed, disabled, label, onRun, children }: Button
   );
 }
 
+interface ActionButtonProps {
+  id: ActionId;
+  context: ActionContext;
+  pressed?: boolean;
+  children: ReactNode;
+}
+
+/** A button for an entry of the action table: its text, key, enabled state and effect come from there. */
+function ActionButton({ id, context, pressed, children }: ActionButtonProps) {
+  const shown = actionView(id, context);
+  const title = `${t(shown.hint ?? shown.label)}${shown.shortcut ? ` (${shown.shortcut})` : ''}`;
+  return (
+    <ToolButton title={title} label={shown.caption && t(shown.caption)} pressed={pressed} disabled={!shown.enabled} onRun={() => perform(id, context)}>
+      {children}
+    </ToolButton>
+  );
+}
+
 /** The formatting toolbar above the page. */
-export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: ToolbarProps) {
+export function Toolbar({ editor, host, zoom, onZoom, prompt }: ToolbarProps) {
   const apple = isApplePlatform();
   const state = useEditorState({
     editor,
@@ -89,10 +107,14 @@ export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: Tool
       orderedList: e.isActive('orderedList'),
       blockquote: e.isActive('blockquote'),
       link: e.isActive('link'),
+      editable: e.isEditable,
+      hasSelection: !e.state.selection.empty,
     }),
   });
+  // The toolbar shows only while a thesis is open; it needs no selected text.
+  const context: ActionContext = { thesisOpen: true, frozen: !state.editable, hasSelection: state.hasSelection, onLink: state.link, selectionText: '' };
   const chain = () => editor.chain().focus();
-  const key = (k: string, shift = false) => ` (${shortcutLabel(apple, k, shift)})`;
+  const undoKey = ` (${shortcutLabel(apple, 'Z')})`;
   const align = (alignment: Alignment) => () => chain().setTextAlign(alignment).run();
 
   const askBookmark = () => {
@@ -108,7 +130,7 @@ export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: Tool
   return (
     <div className="editor-toolbar" role="toolbar" aria-label={t('Formattazione')}>
       <div className="tool-group">
-        <ToolButton title={`${t('Annulla')}${key('Z')}`} disabled={!state.canUndo} onRun={() => chain().undo().run()}>
+        <ToolButton title={`${t('Annulla')}${undoKey}`} disabled={!state.canUndo} onRun={() => chain().undo().run()}>
           <Undo2 size={16} />
         </ToolButton>
         <ToolButton title={t('Ripeti')} disabled={!state.canRedo} onRun={() => chain().redo().run()}>
@@ -128,15 +150,15 @@ export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: Tool
         </select>
       </div>
       <div className="tool-group">
-        <ToolButton title={`${t('Grassetto')}${key('B')}`} pressed={state.bold} onRun={() => chain().toggleBold().run()}>
+        <ActionButton id="bold" context={context} pressed={state.bold}>
           <Bold size={16} />
-        </ToolButton>
-        <ToolButton title={`${t('Corsivo')}${key('I')}`} pressed={state.italic} onRun={() => chain().toggleItalic().run()}>
+        </ActionButton>
+        <ActionButton id="italic" context={context} pressed={state.italic}>
           <Italic size={16} />
-        </ToolButton>
-        <ToolButton title={`${t('Sottolineato')}${key('U')}`} pressed={state.underline} onRun={() => chain().toggleUnderline().run()}>
+        </ActionButton>
+        <ActionButton id="underline" context={context} pressed={state.underline}>
           <Underline size={16} />
-        </ToolButton>
+        </ActionButton>
         <ToolButton title={t('Barrato')} pressed={state.strike} onRun={() => chain().toggleStrike().run()}>
           <Strikethrough size={16} />
         </ToolButton>
@@ -173,9 +195,9 @@ export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: Tool
         </ToolButton>
       </div>
       <div className="tool-group">
-        <ToolButton title={`${t('Link esterno')}${key('K')}`} pressed={state.link} onRun={() => host.openDialog({ name: 'link' })}>
+        <ActionButton id="link" context={context} pressed={state.link}>
           <Link size={16} />
-        </ToolButton>
+        </ActionButton>
         <ToolButton title={t('Immagine')} onRun={() => host.openImagesPanel()}>
           <Image size={16} />
         </ToolButton>
@@ -187,21 +209,17 @@ export function Toolbar({ editor, host, zoom, onZoom, onFootnote, prompt }: Tool
         <ToolButton title={t('Segnalibro: un punto a cui rimandare')} onRun={askBookmark}>
           <Bookmark size={16} />
         </ToolButton>
-        <ToolButton title={t('Rimando interno (vedi § 3.2, Fig. 2.1…)')} label={t('Rimando')} onRun={() => host.openDialog({ name: 'xref' })}>
+        <ActionButton id="xref" context={context}>
           <FileSymlink size={16} />
-        </ToolButton>
+        </ActionButton>
       </div>
       <div className="tool-group">
-        <ToolButton
-          title={`${t('Cita una fonte della bibliografia')}${key('C', true)}`}
-          label={t('Cita')}
-          onRun={() => host.openDialog({ name: 'cite', citeId: null })}
-        >
+        <ActionButton id="cite" context={context}>
           <BookOpen size={16} />
-        </ToolButton>
-        <ToolButton title={`${t('Nota a piè di pagina')}${key('N', true)}`} label={t('Nota')} onRun={onFootnote}>
+        </ActionButton>
+        <ActionButton id="footnote" context={context}>
           <Superscript size={16} />
-        </ToolButton>
+        </ActionButton>
       </div>
       <div className="tool-group tool-group-end">
         <ToolButton title={t('Colore del foglio')} onRun={openPaperColour}>

@@ -1,32 +1,17 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { useThesis } from '../state/thesisStore';
-import { useWindow } from '../state/windowStore';
+import { getActiveEditor } from '../editor/activeeditor';
+import { actionView, formatShortcut, perform, type ActionContext, type ActionId } from '../state/actions';
 import { notify } from '../state/notices';
-import { openExternal } from '../storage/fileops';
-import { togglePanel } from './actions';
-import { fieldMenu, searchLabelText, thesisTextMenu, type MenuEntry } from './contextMenuModel';
+import { currentActionContext } from './actionContext';
+import { fieldMenu, thesisTextMenu, type MenuEntry } from './contextMenuModel';
 import { t } from '../text/i18n';
-import { isMac } from './shortcuts';
-
-/** What the editor offers the menu inside the thesis text; installed when it mounts. */
-export interface EditorMenuBridge {
-  context(): { hasSelection: boolean; onLink: boolean; selectionText: string };
-  run(id: string): void;
-}
-
-let editorMenu: EditorMenuBridge | null = null;
-export function setEditorMenu(bridge: EditorMenuBridge | null): void {
-  editorMenu = bridge;
-}
 
 const nonTextInputs = new Set(['checkbox', 'radio', 'range', 'color', 'file', 'button', 'submit', 'reset', 'image', 'hidden']);
 const margin = 6;
 
-function key(letter: string, shift = false): string {
-  return isMac() ? `⌘${shift ? '⇧' : ''}${letter}` : `Ctrl+${shift ? '⇧' : ''}${letter}`;
-}
-const keys = { cut: key('X'), copy: key('C'), paste: key('V'), all: key('A'), bold: key('B'), italic: key('I'), underline: key('U'), link: key('K'), footnote: key('N', true) };
+// A text field's own keys, which the browser handles.
+const keys = { cut: formatShortcut({ key: 'x' }), copy: formatShortcut({ key: 'c' }), paste: formatShortcut({ key: 'v' }), all: formatShortcut({ key: 'a' }) };
 
 interface OpenMenu {
   x: number;
@@ -73,27 +58,9 @@ function fieldActions(field: HTMLInputElement | HTMLTextAreaElement) {
   };
 }
 
-function thesisActions(selectionText: string) {
-  return (id: string) => {
-    const state = useThesis.getState();
-    switch (id) {
-      case 'xref':
-      case 'cite':
-        useWindow.getState().openDialog(id);
-        break;
-      case 'assistant':
-        if (useWindow.getState().panel !== 'assistant') togglePanel('assistant');
-        break;
-      case 'addNote':
-        if (state.addNote(selectionText.trim())) notify(t('Aggiunto agli appunti'), 'ok');
-        break;
-      case 'searchWeb':
-        void openExternal(`https://duckduckgo.com/?q=${encodeURIComponent(selectionText.trim())}`);
-        break;
-      default:
-        editorMenu?.run(id);
-    }
-  };
+/** The menu inside the thesis text runs the table's actions with the context it was opened in. */
+function thesisActions(context: ActionContext) {
+  return (id: string) => perform(id as ActionId, context);
 }
 
 /** Replaces the webview's own menu (kept with Shift) with the program's. */
@@ -108,10 +75,9 @@ export function ContextMenu() {
       event.preventDefault();
       const target = event.target as HTMLElement | null;
       const inThesis = target?.closest?.('.ProseMirror');
-      const frozen = useThesis.getState().project?.frozen != null;
-      if (inThesis && editorMenu) {
-        const context = editorMenu.context();
-        setMenu({ x: event.clientX, y: event.clientY, entries: thesisTextMenu({ ...context, frozen }, keys), run: thesisActions(context.selectionText) });
+      if (inThesis && getActiveEditor()) {
+        const context = currentActionContext();
+        setMenu({ x: event.clientX, y: event.clientY, entries: thesisTextMenu(context, (id) => actionView(id, context)), run: thesisActions(context) });
         return;
       }
       const field = textField(target);
@@ -174,7 +140,7 @@ export function ContextMenu() {
               menu.run(entry.id);
             }}
           >
-            <span>{entry.id === 'searchWeb' ? t(entry.label, { text: searchLabelText(editorMenu?.context().selectionText ?? '') }) : t(entry.label)}</span>
+            <span>{t(entry.label, entry.labelValues)}</span>
             {entry.shortcut && <kbd>{entry.shortcut}</kbd>}
           </button>
         ),

@@ -4,19 +4,27 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { thesisWords, chapterSize } from '../model/content';
+import { actionView, noThesis, perform, type ActionContext, type ActionId } from '../state/actions';
 import { useThesis } from '../state/thesisStore';
 import { useWindow, type PanelName } from '../state/windowStore';
-import { openThesis, saveThesis } from '../storage/thesisFiles';
-import { openSettings, togglePanel } from './actions';
 import { dateLocale, t } from '../text/i18n';
 import { ChapterList } from './ChapterList';
 import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
-import { shortcutLabel } from './shortcuts';
 import { ThemeButton } from './ThemeButton';
 
-function Item({ icon, label, hint, count, active, onClick }: { icon: ReactNode; label: string; hint?: string; count?: number; active?: boolean; onClick: () => void }) {
+interface ItemProps {
+  icon: ReactNode;
+  label: string;
+  hint?: string;
+  count?: number;
+  active?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+}
+
+function Item({ icon, label, hint, count, active, disabled, onClick }: ItemProps) {
   return (
-    <button type="button" className={`side-item${active ? ' is-active' : ''}`} onClick={onClick} aria-pressed={active} title={hint}>
+    <button type="button" className={`side-item${active ? ' is-active' : ''}`} onClick={onClick} aria-pressed={active} title={hint} disabled={disabled}>
       {icon}
       <span className="side-item-text">
         <span className="side-item-label">{label}</span>
@@ -25,6 +33,23 @@ function Item({ icon, label, hint, count, active, onClick }: { icon: ReactNode; 
       {count !== undefined && <span className="side-count">{count}</span>}
     </button>
   );
+}
+
+interface ActionItemProps {
+  id: ActionId;
+  context: ActionContext;
+  icon: ReactNode;
+  count?: number;
+  active?: boolean;
+  /** Where the sidebar names the action its own way: replaces the table's label and hint. */
+  text?: string;
+}
+
+/** An item for an entry of the action table: label, hint, enabled state and effect come from there. */
+function ActionItem({ id, context, icon, count, active, text }: ActionItemProps) {
+  const shown = actionView(id, context);
+  const hint = text === undefined && shown.hint ? t(shown.hint) : undefined;
+  return <Item icon={icon} label={text ?? t(shown.label)} hint={hint} count={count} active={active} disabled={!shown.enabled} onClick={() => perform(id, context)} />;
 }
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -38,14 +63,14 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 
 function SidebarFoot() {
   const project = useThesis((s) => s.project);
-  const openDialog = useWindow((s) => s.openDialog);
   if (!project) return null;
+  const context: ActionContext = { ...noThesis, thesisOpen: true, frozen: project.frozen !== null };
   const words = thesisWords(project);
   const pages = project.chapters.reduce((sum, c) => sum + chapterSize(c, project.meta.fontSize, project.meta.lineHeight).pages, 0);
   const percent = goalPercent(words, project.meta.wordGoal);
   const deadline = deadlineNotice(daysToDeadline(project.meta.deadline, new Date()));
   return (
-    <button type="button" className="side-foot" onClick={() => openDialog('stats')}>
+    <button type="button" className="side-foot" onClick={() => perform('stats', context)}>
       <span>
         <strong>{words.toLocaleString(dateLocale())}</strong> {t('parole')} · <strong>{pages.toLocaleString(dateLocale())}</strong> {t('pagg.')}
       </span>
@@ -69,36 +94,38 @@ export function Sidebar() {
   const panel = useWindow((s) => s.panel);
   const currentChapterId = useThesis((s) => s.currentChapterId);
   const { addChapter } = useThesis.getState();
-  const { openDialog, toggleFocus } = useWindow.getState();
   if (!project) return null;
   const state = dirty ? t('Modifiche non salvate') : filePath ? t('Salvata') : t('Non ancora salvata');
   const unusedNotes = project.notes.filter((n) => !n.used).length;
-  const frozen = project.frozen !== null;
-  const panelItem = (name: PanelName, icon: ReactNode, label: string, hint?: string, count?: number) => (
-    <Item icon={icon} label={t(label)} hint={hint && t(hint)} count={count} active={panel === name} onClick={() => togglePanel(name)} />
+  const context: ActionContext = { ...noThesis, thesisOpen: true, frozen: project.frozen !== null };
+  const save = actionView('save', context);
+  const settings = actionView('settings', context);
+  const panelItem = (id: ActionId, name: PanelName, icon: ReactNode, count?: number) => (
+    <ActionItem id={id} context={context} icon={icon} count={count} active={panel === name} />
   );
   return (
     <nav className="sidebar" aria-label={t('Barra laterale')}>
       <div className="side-head">
         <img src="/favicon.svg" alt="" width={28} height={28} />
-        <button type="button" className="side-title" onClick={() => openSettings('tesi')}>
+        <button type="button" className="side-title" onClick={() => perform('settings', context)}>
           <strong>{project.meta.title.trim() || t('Tesi senza titolo')}</strong>
           <span className={dirty ? 'is-dirty' : ''}>{state}</span>
         </button>
         <button
           type="button"
           className={`icon-button${dirty || !filePath ? ' is-highlighted' : ''}`}
-          onClick={() => void saveThesis('save')}
-          aria-label={t('Salva')}
-          title={`${t('Salva')} (${shortcutLabel('save')})`}
+          onClick={() => perform('save', context)}
+          disabled={!save.enabled}
+          aria-label={t(save.label)}
+          title={`${t(save.label)} (${save.shortcut})`}
         >
           <Save size={16} />
         </button>
-        <button type="button" className="icon-button" onClick={() => openSettings('tesi')} aria-label={t('Impostazioni')} title={t('Impostazioni')}>
+        <button type="button" className="icon-button" onClick={() => perform('settings', context)} aria-label={t(settings.label)} title={t(settings.label)}>
           <Settings size={16} />
         </button>
       </div>
-      <Item icon={<Settings size={16} />} label={t('Impostazioni')} hint={t('tesi, pagina, lingue, correttore, app')} onClick={() => openSettings('tesi')} />
+      <ActionItem id="settings" context={context} icon={<Settings size={16} />} />
 
       <Section title={t('Capitoli')}>
         <ChapterList />
@@ -108,50 +135,45 @@ export function Sidebar() {
       </Section>
 
       <Section title={t('Strumenti')}>
-        {panelItem('notes', <NotebookPen size={16} />, 'Appunti', 'Appunti da inserire nel testo al momento giusto', unusedNotes)}
-        {panelItem('sources', <BookOpen size={16} />, 'Bibliografia', 'Fonti, citazioni e stile citazionale', project.sources.length)}
-        {panelItem('resources', <Link2 size={16} />, 'Risorse e link', undefined, project.resources.length)}
-        {panelItem('images', <Image size={16} />, 'Immagini', undefined, project.images.length)}
-        {panelItem('assistant', <Sparkles size={16} />, 'Assistente di scrittura', 'Correttore, sinonimi, contrari, modi di dire, suggerimenti')}
-        {panelItem('links', <SquareStack size={16} />, 'Collegamenti interni', 'Rimandi in entrata e in uscita del capitolo')}
+        {panelItem('toggleNotes', 'notes', <NotebookPen size={16} />, unusedNotes)}
+        {panelItem('toggleSources', 'sources', <BookOpen size={16} />, project.sources.length)}
+        {panelItem('toggleResources', 'resources', <Link2 size={16} />, project.resources.length)}
+        {panelItem('toggleImages', 'images', <Image size={16} />, project.images.length)}
+        {panelItem('toggleAssistant', 'assistant', <Sparkles size={16} />)}
+        {panelItem('toggleLinks', 'links', <SquareStack size={16} />)}
       </Section>
 
       <Section title={t('Ricerca sul campo')}>
-        <Item icon={<ClipboardList size={16} />} label={t('Indagini e questionari')} count={project.surveys.length} onClick={() => openDialog('surveys')} />
-        <Item icon={<MessagesSquare size={16} />} label={t('Sbobinature')} count={project.transcripts.length} onClick={() => openDialog('transcripts')} />
+        <ActionItem id="surveys" context={context} icon={<ClipboardList size={16} />} count={project.surveys.length} />
+        <ActionItem id="transcripts" context={context} icon={<MessagesSquare size={16} />} count={project.transcripts.length} />
       </Section>
 
       <Section title={t('Voce')}>
-        <Item icon={<Volume2 size={16} />} label={t('Leggi ad alta voce')} onClick={() => openDialog('readAloud')} />
-        <Item icon={<Mic size={16} />} label={t('Dettatura')} onClick={() => openDialog('dictation')} />
-        <Item icon={<MicOff size={16} />} label={t('Interrogazione')} onClick={() => openDialog('quiz')} />
-        <Item icon={<GraduationCap size={16} />} label={t('Prova della discussione')} onClick={() => openDialog('defense')} />
+        <ActionItem id="readAloudDialog" context={context} icon={<Volume2 size={16} />} />
+        <ActionItem id="dictationDialog" context={context} icon={<Mic size={16} />} />
+        <ActionItem id="quiz" context={context} icon={<MicOff size={16} />} />
+        <ActionItem id="defense" context={context} icon={<GraduationCap size={16} />} />
       </Section>
 
       <Section title={t('Tesi')}>
-        <Item icon={<FileText size={16} />} label={t('Dati e frontespizio')} onClick={() => openSettings('tesi')} />
-        <Item icon={<Type size={16} />} label={t('Font e pagina')} onClick={() => openSettings('pagina')} />
-        <Item icon={<Heading size={16} />} label={t('Intestazioni e piè di pagina')} onClick={() => openSettings('intestazioni')} />
-        <Item icon={<Heart size={16} />} label={t('Dedica e ringraziamenti')} onClick={() => openSettings('dedica')} />
-        <Item icon={<Target size={16} />} label={t('Obiettivi e scadenza')} onClick={() => openSettings('obiettivi')} />
-        <Item icon={<BarChart3 size={16} />} label={t('Statistiche')} hint={t('Tempo di scrittura, produttività, grafici')} onClick={() => openDialog('stats')} />
-        <Item icon={<Users size={16} />} label={t('Revisione')} hint={t('Invio dei capitoli al relatore e approvazione')} onClick={() => openDialog('review')} />
+        <ActionItem id="settings" context={context} icon={<FileText size={16} />} text={t('Dati e frontespizio')} />
+        <ActionItem id="settingsPage" context={context} icon={<Type size={16} />} />
+        <ActionItem id="settingsHeaders" context={context} icon={<Heading size={16} />} />
+        <ActionItem id="settingsDedication" context={context} icon={<Heart size={16} />} />
+        <ActionItem id="settingsGoals" context={context} icon={<Target size={16} />} />
+        <ActionItem id="stats" context={context} icon={<BarChart3 size={16} />} />
+        <ActionItem id="review" context={context} icon={<Users size={16} />} />
       </Section>
 
       <Section title={t('File')}>
-        <Item icon={<Settings size={16} />} label={t('Impostazioni…')} onClick={() => openSettings('tesi')} />
-        <Item icon={<Save size={16} />} label={t('Salva')} onClick={() => void saveThesis('save')} />
-        <Item icon={<FolderOpen size={16} />} label={t('Apri…')} onClick={() => void openThesis()} />
-        <Item icon={<FileInput size={16} />} label={t('Importa Word, PDF, Markdown…')} onClick={() => openDialog('import')} />
-        <Item icon={<Printer size={16} />} label={t('Stampa…')} onClick={() => openDialog('print')} />
-        <Item icon={<FileDown size={16} />} label={t('Esporta (prova)')} onClick={() => openDialog('export')} />
-        <Item
-          icon={<Lock size={16} />}
-          label={frozen ? t('Tipografia (congelata)') : t('Tipografia')}
-          hint={t('Versione definitiva: salva e congela la tesi')}
-          onClick={() => openDialog('typography')}
-        />
-        <Item icon={<Focus size={16} />} label={t('Modalità concentrazione')} onClick={toggleFocus} />
+        <ActionItem id="settings" context={context} icon={<Settings size={16} />} text={t('Impostazioni…')} />
+        <ActionItem id="save" context={context} icon={<Save size={16} />} />
+        <ActionItem id="open" context={context} icon={<FolderOpen size={16} />} />
+        <ActionItem id="import" context={context} icon={<FileInput size={16} />} />
+        <ActionItem id="print" context={context} icon={<Printer size={16} />} />
+        <ActionItem id="export" context={context} icon={<FileDown size={16} />} />
+        <ActionItem id="typography" context={context} icon={<Lock size={16} />} />
+        <ActionItem id="toggleFocus" context={context} icon={<Focus size={16} />} />
         <ThemeButton />
       </Section>
       <SidebarFoot />

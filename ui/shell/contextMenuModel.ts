@@ -1,10 +1,12 @@
 // The program's context menu as data: which items show for what was clicked.
+import type { ActionContext, ActionId, ActionView } from '../state/actions';
 import { markText } from '../text/i18n';
 
 export interface MenuItem {
   kind: 'item';
   id: string;
   label: string;
+  labelValues?: Record<string, string>;
   shortcut?: string;
   disabled?: boolean;
 }
@@ -33,13 +35,6 @@ export interface FieldContext {
   editable: boolean;
 }
 
-export interface ThesisTextContext {
-  hasSelection: boolean;
-  frozen: boolean;
-  onLink: boolean;
-  selectionText: string;
-}
-
 const item = (id: string, label: string, extra: Partial<MenuItem> = {}): MenuItem => ({ kind: 'item', id, label, ...extra });
 
 /** The menu of a text field: cut, copy, paste, select all. */
@@ -58,31 +53,32 @@ export function searchLabelText(selection: string): string {
   return text.length > 24 ? `${text.slice(0, 22)}…` : text;
 }
 
-/** The menu inside the thesis text. */
-export function thesisTextMenu(context: ThesisTextContext, keys: { cut: string; copy: string; paste: string; all: string; bold: string; italic: string; underline: string; link: string; footnote: string }): MenuEntry[] {
+/** How the action table shows an action now: label, key, enabled. */
+export type DescribeAction = (id: ActionId) => ActionView;
+
+/**
+ * The menu inside the thesis text. This decides which actions show for what was clicked;
+ * their labels, keys and whether they apply come from the action table.
+ */
+export function thesisTextMenu(context: ActionContext, describe: DescribeAction): MenuEntry[] {
   const { hasSelection, frozen, onLink } = context;
+  const action = (id: ActionId): MenuItem => {
+    const shown = describe(id);
+    return { kind: 'item', id, label: shown.label, labelValues: shown.labelValues, shortcut: shown.shortcut || undefined, disabled: !shown.enabled };
+  };
   const entries: MenuEntry[] = [];
-  if (hasSelection && !frozen) entries.push(item('cut', markText('Taglia'), { shortcut: keys.cut }));
-  if (hasSelection) entries.push(item('copy', markText('Copia'), { shortcut: keys.copy }));
-  if (!frozen) entries.push(item('paste', markText('Incolla'), { shortcut: keys.paste }));
-  entries.push(item('selectAll', markText('Seleziona tutto'), { shortcut: keys.all }), separator);
-  if (hasSelection && !frozen) {
-    entries.push(item('bold', markText('Grassetto'), { shortcut: keys.bold }), item('italic', markText('Corsivo'), { shortcut: keys.italic }), item('underline', markText('Sottolineato'), { shortcut: keys.underline }), separator);
-  }
-  if (onLink) {
-    entries.push(item('openLink', markText('Apri il link')), item('editLink', markText('Modifica link…'), { disabled: frozen }), item('removeLink', markText('Rimuovi link'), { disabled: frozen }));
-  } else {
-    entries.push(item('addLink', hasSelection ? markText('Aggiungi link web…') : markText('Inserisci link web…'), { shortcut: keys.link, disabled: frozen }));
-  }
+  if (hasSelection && !frozen) entries.push(action('cut'));
+  if (hasSelection) entries.push(action('copy'));
+  if (!frozen) entries.push(action('paste'));
+  entries.push(action('selectAll'), separator);
+  if (hasSelection && !frozen) entries.push(action('bold'), action('italic'), action('underline'), separator);
+  if (onLink) entries.push(action('openLink'), action('editLink'), action('removeLink'));
+  else entries.push(action('link'));
   entries.push(separator);
-  if (!frozen) {
-    entries.push(item('xref', markText('Rimando interno…')), item('cite', markText('Cita una fonte…')), item('footnote', markText('Nota a piè di pagina'), { shortcut: keys.footnote }), item('bookmark', markText('Segnalibro qui…')), separator);
-  }
-  entries.push(item('readAloud', hasSelection ? markText('Leggi ad alta voce la selezione') : markText('Leggi ad alta voce il capitolo')));
-  if (!frozen) entries.push(item('dictate', markText('Detta qui')));
-  entries.push(item('assistant', markText('Sinonimi e suggerimenti')));
-  if (hasSelection) {
-    entries.push(separator, item('addNote', markText('Aggiungi agli appunti')), item('searchWeb', markText('Cerca sul web «{text}»')));
-  }
+  if (!frozen) entries.push(action('xref'), action('cite'), action('footnote'), action('bookmark'), separator);
+  entries.push(action('readAloud'));
+  if (!frozen) entries.push(action('dictation'));
+  entries.push(action('assistant'));
+  if (hasSelection) entries.push(separator, action('addNote'), action('searchWeb'));
   return tidySeparators(entries);
 }

@@ -1,10 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { invoke, isBench } from '../bridge/bridge';
+import { registerActions } from '../state/actions';
 import { applyTheme, readTheme } from '../storage/theme';
 import { App } from './App';
 import { exposeAutomation } from './automation';
 import { initLanguage } from './languageStore';
+import { windowActions } from './windowActions';
 import '../export/fonts.css';
 import './shell.css';
 import './features.css';
@@ -12,6 +14,8 @@ import './features.css';
 // Theme before the first render, so the window never flashes the wrong colours.
 applyTheme(readTheme());
 exposeAutomation();
+// Before the first render: the sidebar and menus read their labels from the table.
+registerActions(windowActions);
 
 function render(): void {
   const container = document.getElementById('root');

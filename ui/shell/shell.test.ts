@@ -1,10 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { initialInterfaceLanguage } from '../text/languages';
 import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
-import { matchShortcut, shortcutLabel, type KeyPress } from './shortcuts';
 import { windowTitle } from './windowTitle';
-
-const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
 
 describe('window title', () => {
   it.each([
@@ -14,31 +11,6 @@ describe('window title', () => {
     ['   ', true, true, '• Tesi senza titolo — Velmar'],
   ] as const)('%j dirty=%s open=%s → %s', (title, dirty, open, expected) => {
     expect(windowTitle(title, dirty, open)).toBe(expected);
-  });
-});
-
-describe('shortcuts', () => {
-  it.each([
-    [press(',', { ctrlKey: true }), false, 'settings'],
-    [press('s', { ctrlKey: true }), true, 'save'],
-    [press('S', { ctrlKey: true, shiftKey: true }), true, 'saveAs'],
-    [press('A', { ctrlKey: true, shiftKey: true }), true, 'toggleAssistant'],
-    [press('o', { ctrlKey: true }), false, 'open'],
-    [press('s', { ctrlKey: true }), false, null],
-    [press('e', { ctrlKey: true }), false, null],
-    [press('s'), true, null],
-    [press('s', { ctrlKey: true, altKey: true }), true, null],
-    [press('x', { ctrlKey: true }), true, null],
-  ] as const)('%j with thesis=%s → %s', (key, open, expected) => {
-    expect(matchShortcut(key, open, false)).toBe(expected);
-  });
-
-  it('uses Cmd on macOS and labels keys per platform', () => {
-    expect(matchShortcut(press('s', { metaKey: true }), true, true)).toBe('save');
-    expect(matchShortcut(press('s', { ctrlKey: true }), true, true)).toBeNull();
-    expect(shortcutLabel('save', false)).toBe('Ctrl+S');
-    expect(shortcutLabel('toggleAssistant', false)).toBe('Ctrl+⇧A');
-    expect(shortcutLabel('save', true)).toBe('⌘S');
   });
 });
 

@@ -6,8 +6,8 @@ import { useWindow } from '../state/windowStore';
 import { installCloseHandshake, installOpenFiles } from '../storage/handshake';
 import { loadSettings } from '../storage/settingsStore';
 import { installAutosave } from '../storage/thesisFiles';
-import { runShortcut } from './actions';
-import { matchShortcut } from './shortcuts';
+import { matchShortcut, perform } from '../state/actions';
+import { currentActionContext } from './actionContext';
 import { windowTitle } from './windowTitle';
 
 export const activitySampleMs = 15_000;
@@ -15,11 +15,12 @@ const activityWindowMs = 60_000;
 
 function installShortcuts(): () => void {
   const onKey = (event: KeyboardEvent) => {
-    const state = useThesis.getState();
-    const action = matchShortcut(event, state.project !== null);
-    if (action) {
+    // Reading the selection costs a walk over it: only key presses that can be shortcuts pay it.
+    const context = event.ctrlKey || event.metaKey ? currentActionContext() : null;
+    const action = context && matchShortcut(event, context);
+    if (context && action) {
       event.preventDefault();
-      runShortcut(action);
+      perform(action, context);
       return;
     }
     const view = useWindow.getState();

@@ -10,6 +10,7 @@ import { memoryHost } from '../hostkit';
 import { getActiveEditor } from '../activeeditor';
 import type { EditorDialog } from '../types';
 import type { DocNode } from '../../model/types';
+import { registerActions } from '../../state/actions';
 
 const host = memoryHost();
 host.images = [
@@ -66,6 +67,14 @@ host.notesIndexValue = {
   noteStyle: false,
 };
 const stored: Array<[string, DocNode]> = [];
+
+// The window's dialog actions, which the toolbar reaches through the action table, open this
+// page's dialogs instead.
+registerActions([
+  { id: 'link', label: 'Link esterno', shortcut: { key: 'k' }, perform: () => host.openDialog({ name: 'link' }) },
+  { id: 'xref', label: 'Rimando', perform: () => host.openDialog({ name: 'xref' }) },
+  { id: 'cite', label: 'Cita', shortcut: { key: 'c', shift: true }, perform: () => host.openDialog({ name: 'cite', citeId: null }) },
+]);
 
 declare global {
   interface Window {

@@ -3,7 +3,7 @@ import { listCrossReferences } from '../../model/content';
 import { useThesis } from '../../state/thesisStore';
 import { useWindow } from '../../state/windowStore';
 import { t } from '../../text/i18n';
-import { isMac } from '../shortcuts';
+import { isMac } from '../../state/actions';
 import { chapterLinks } from './panelModel';
 
 export function LinksPanel() {
