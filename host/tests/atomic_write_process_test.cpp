@@ -2,7 +2,7 @@
 // under strace, and what a SIGKILL in the middle of writes leaves on disk.
 
 #include "files/atomic_write.hpp"
-#include "files/base64.hpp"
+#include "text/base64.hpp"
 #include "files/file_system.hpp"
 #include "generation_content.hpp"
 #include "json.hpp"

@@ -29,7 +29,7 @@ TEST(JsonCodec, ReplacesInvalidUtf8WithReplacementCharacter)
         { "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"" },     // overlong slash
         { "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // surrogate
         { "\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // above U+10FFFF
-        { "end\xE2\x82", "\"end\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // truncated
+        { "end\xE2\x82", "\"end\xEF\xBF\xBD\"" }, // truncated: one maximal subpart
         { "\xE2\x82\xAC", "\"\xE2\x82\xAC\"" },                 // euro sign stays
     };
     for (auto const& test : cases)

@@ -1,7 +1,7 @@
 #include "settings_keys.hpp"
 
 #include "../files/atomic_write.hpp"
-#include "../files/base64.hpp"
+#include "../text/base64.hpp"
 #include "../files/file_system.hpp"
 
 #include <sodium.h>

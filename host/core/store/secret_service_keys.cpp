@@ -1,6 +1,6 @@
 #include "settings_keys.hpp"
 
-#include "../files/base64.hpp"
+#include "../text/base64.hpp"
 #include "app_config.hpp"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "settings_protection.hpp"
 
-#include "../files/base64.hpp"
-#include "../files/utf8.hpp"
+#include "../text/base64.hpp"
+#include "../text/utf8.hpp"
 
 #include <sodium.h>
 
