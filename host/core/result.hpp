@@ -2,18 +2,37 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace velmar {
 
-// A failure is one human-readable text: the host's own short Italian texts, or the
-// text of the failing system call as it formats itself.
+// What kind of failure an Error is, so the page can react without parsing the text.
+enum class ErrorCode {
+    Io,
+    NotFound,
+    Permission,
+    InvalidArgs,
+    InvalidData,
+    Network,
+    Cancelled,
+    Timeout,
+    Unsupported,
+    Internal,
+};
+
+// The name the page sees: "io", "not_found", "permission", "invalid_args", ...
+std::string_view error_code_name(ErrorCode code);
+
+// A failure: a code and one human-readable text, either the host's own short texts or
+// the text of the failing system call together with the call and what it worked on.
 struct Error {
     std::string message;
+    ErrorCode code { ErrorCode::Internal };
 
-    static Error from_errno(int error_number);
-    static Error from_errno(std::string_view what, int error_number);
+    // "rename(/a/b.tmp → /a/b): Permission denied". The code follows the errno value.
+    static Error from_syscall(std::string_view call, std::string_view subject, int error_number);
 };
 
 // Value or Error. Small stand-in for std::expected, which C++20 lacks.

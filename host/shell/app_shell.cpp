@@ -101,11 +101,13 @@ static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, We
 {
     auto* shell = static_cast<AppShell*>(data);
     if (!jsc_value_is_string(value)) {
-        webkit_script_message_reply_return_error_message(reply, "malformed bridge message: expected JSON text");
+        auto text = encode_error_for_page(Error { "malformed bridge message: expected JSON text", ErrorCode::InvalidArgs });
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
         return TRUE;
     }
     if (!shell->is_app_page_loaded()) {
-        webkit_script_message_reply_return_error_message(reply, "bridge call refused: caller is not the application page");
+        auto text = encode_error_for_page(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
@@ -120,7 +122,9 @@ void AppShell::on_script_message(char const* text, void* opaque)
     auto* pending = static_cast<PendingReply*>(opaque);
     m_dispatcher->dispatch(text, [pending](Result<std::string> answer) {
         if (answer.is_error()) {
-            webkit_script_message_reply_return_error_message(pending->reply, answer.error().message.c_str());
+            // The page script turns this back into an Error with `message` and `code`.
+            auto text = encode_error_for_page(answer.error());
+            webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
         } else {
             auto const& json = answer.value();
             GBytes* bytes = g_bytes_new_static(json.data(), json.size());

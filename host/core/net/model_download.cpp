@@ -60,7 +60,7 @@ public:
             return {};
         m_file = FileDescriptor(::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!m_file.is_open())
-            return Error::from_errno(m_partial.string(), errno);
+            return Error::from_syscall("open", m_partial.string(), errno);
         return {};
     }
 
@@ -86,9 +86,9 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0)
-                return Error::from_errno(m_partial.string(), errno);
+                return Error::from_syscall("write", m_partial.string(), errno);
             if (written == 0)
-                return Error::from_errno(m_partial.string(), ENOSPC);
+                return Error::from_syscall("write", m_partial.string(), ENOSPC);
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
         m_loaded += m_block.size();
@@ -104,7 +104,7 @@ public:
             TRY(flush());
         TRY(open()); // an empty body still makes a (zero-length) file
         if (::close(m_file.release()) != 0)
-            return Error::from_errno(m_partial.string(), errno);
+            return Error::from_syscall("close", m_partial.string(), errno);
         return {};
     }
 
