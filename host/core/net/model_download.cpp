@@ -137,7 +137,7 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
     std::error_code error;
     std::filesystem::create_directories(fetch.models_folder, error);
     if (error)
-        return Error { fetch.models_folder.string() + ": " + error.message() };
+        return Error::from_syscall("mkdir", fetch.models_folder.string(), error.value());
 
     auto local_path = fetch.models_folder / fetch.local_name;
     struct stat info {};
@@ -163,7 +163,7 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
     TRY(writer.close());
     std::filesystem::rename(partial_path, local_path, error);
     if (error)
-        return Error { local_path.string() + ": " + error.message() };
+        return Error::from_syscall("rename", partial_path.string() + " → " + local_path.string(), error.value());
     if (fetch.progress)
         fetch.progress(writer.loaded(), writer.loaded());
     return local_path;
@@ -176,7 +176,7 @@ Result<std::uint64_t> models_folder_size(std::filesystem::path const& folder)
     if (error == std::errc::no_such_file_or_directory)
         return std::uint64_t { 0 };
     if (error)
-        return Error { folder.string() + ": " + error.message() };
+        return Error::from_syscall("opendir", folder.string(), error.value());
     std::uint64_t total = 0;
     for (auto const& entry : entries) {
         std::error_code entry_error;
@@ -195,7 +195,7 @@ Result<void> clear_models_folder(std::filesystem::path const& folder)
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error)
-        return Error { folder.string() + ": " + error.message() };
+        return Error::from_syscall("remove_all", folder.string(), error.value());
     return {};
 }
 
