@@ -20,7 +20,7 @@ static Result<std::filesystem::path> home_folder()
         return std::filesystem::path(home);
     long const suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* found = nullptr;
     int const status = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
     if (status != 0)

@@ -39,8 +39,14 @@ struct Error {
 template<typename T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : m_state(std::move(value)) { }
-    Result(Error error) : m_state(std::move(error)) { }
+    Result(T value)
+        : m_state(std::move(value))
+    {
+    }
+    Result(Error error)
+        : m_state(std::move(error))
+    {
+    }
 
     bool is_error() const { return std::holds_alternative<Error>(m_state); }
     explicit operator bool() const { return !is_error(); }
@@ -59,7 +65,10 @@ template<>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)) { }
+    Result(Error error)
+        : m_error(std::move(error))
+    {
+    }
 
     bool is_error() const { return m_error.has_value(); }
     explicit operator bool() const { return !is_error(); }
@@ -74,10 +83,10 @@ private:
 }
 
 // Early return on error, SerenityOS style: `auto text = TRY(read_file(path));`
-#define TRY(expression)                                  \
-    ({                                                   \
-        auto _try_result = (expression);                 \
-        if (_try_result.is_error())                      \
-            return _try_result.release_error();          \
-        std::move(_try_result).value();                  \
+#define TRY(expression)                         \
+    ({                                          \
+        auto _try_result = (expression);        \
+        if (_try_result.is_error())             \
+            return _try_result.release_error(); \
+        std::move(_try_result).value();         \
     })

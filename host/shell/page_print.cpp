@@ -30,7 +30,8 @@ void answer_when_finished(WebKitPrintOperation* operation, Reply reply)
     auto* job = new DialogPrint { std::move(reply), std::nullopt };
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
         static_cast<DialogPrint*>(data)->failure = error ? error->message : "unknown error";
-    }), job);
+    }),
+        job);
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* finished, gpointer data) {
         auto* job = static_cast<DialogPrint*>(data);
         if (job->failure)
@@ -39,7 +40,8 @@ void answer_when_finished(WebKitPrintOperation* operation, Reply reply)
             job->reply(Json("printed"));
         delete job;
         g_object_unref(finished);
-    }), job);
+    }),
+        job);
 }
 
 }

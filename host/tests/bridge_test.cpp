@@ -135,9 +135,9 @@ TEST(Bridge, RepliesThatAreNeverUsedAnswerWithAnError)
             },
             "command `task_throws` failed: disk on fire" },
         { "task_forgets",
-            [](BridgeHarness& bridge, Reply reply) { bridge.tasks.run([reply] { }); },
+            [](BridgeHarness& bridge, Reply reply) { bridge.tasks.run([reply] {}); },
             "command `task_forgets` ended without an answer" },
-        { "handler_drops", [](BridgeHarness&, Reply) { }, "command `handler_drops` ended without an answer" },
+        { "handler_drops", [](BridgeHarness&, Reply) {}, "command `handler_drops` ended without an answer" },
     };
     BridgeHarness bridge;
     for (auto const& test : cases) {
@@ -176,10 +176,12 @@ TEST(Bridge, ErrorsCarryACodeForThePage)
 TEST(Bridge, AnswersWithInvalidUtf8AreRepairedNotDropped)
 {
     BridgeHarness bridge;
-    (void)bridge.registry.add("bad_text", [](CommandArgs const&) -> Result<Json> { return Json(std::string("a\xff" "b")); });
+    (void)bridge.registry.add("bad_text", [](CommandArgs const&) -> Result<Json> { return Json(std::string("a\xff"
+                                                                                                           "b")); });
     auto answer = bridge.call("bad_text");
     ASSERT_FALSE(answer.is_error());
-    EXPECT_EQ(answer.value(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(answer.value(), "a\xEF\xBF\xBD"
+                              "b");
 }
 
 // A slow asynchronous command must not hold up a fast one sent after it.

@@ -4,13 +4,13 @@
 #include "support/temp_dir.hpp"
 #include "text/base64.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <span>
 #include <sstream>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -79,7 +79,7 @@ TEST(AtomicWrite, OwnerOnlyFilesAreCreatedWithMode0600)
     dir.write("settings-key.tmp-velmar", "old");
     ::chmod((dir / "settings-key.tmp-velmar").c_str(), 0644);
     ASSERT_FALSE(write_atomically(target, "secret", FileAccess::OwnerOnly).is_error());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(slurp(target), "secret");

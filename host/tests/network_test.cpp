@@ -46,7 +46,10 @@ void serve(SeenRequest const& request, ServerConnection& connection)
     } else if (target == "/no-content-type") {
         connection.respond(200, {}, all_bytes());
     } else if (target == "/bad-utf8") {
-        connection.respond(200, {}, "a\xFF" "b\xE2\x82" "c\xED\xA0\x80" "d");
+        connection.respond(200, {}, "a\xFF"
+                                    "b\xE2\x82"
+                                    "c\xED\xA0\x80"
+                                    "d");
     } else if (target.starts_with("/redirect/")) {
         int left = std::stoi(target.substr(10));
         if (left == 0)
@@ -109,7 +112,10 @@ TEST_F(Proxy, TextResultsKeepTheirKeyOrderAndEveryStatus)
         { "/not-found", R"({"status":404,"body":"<h1>nothing here</h1>","location":null})" },
         { "/session", R"({"status":200,"body":"","location":"https://upload.example/session?id=7"})" },
         { "/location-not-ascii", R"({"status":200,"body":"","location":null})" },
-        { "/bad-utf8", "{\"status\":200,\"body\":\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "d\",\"location\":null}" },
+        { "/bad-utf8", "{\"status\":200,\"body\":\"a\xEF\xBF\xBD"
+                       "b\xEF\xBF\xBD"
+                       "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                       "d\",\"location\":null}" },
         { "/redirect/3", R"({"status":200,"body":"arrived","location":null})" },
         { "/chunked", R"({"status":200,"body":"first second third","location":null})" },
     };
@@ -311,6 +317,5 @@ TEST_F(Proxy, BadCallsFailBeforeAnyNetworkActivity)
     EXPECT_TRUE(http.requests().empty());
     EXPECT_TRUE(https.requests().empty());
 }
-
 
 }

@@ -1,7 +1,7 @@
 #include "print/print_commands.hpp"
 #include "print/print_wait.hpp"
-#include "support/temp_dir.hpp"
 #include "support/network_harness.hpp"
+#include "support/temp_dir.hpp"
 #include "text/base64.hpp"
 
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "files/file_system.hpp"
 #include "app_data.hpp"
+#include "files/file_system.hpp"
 #include "store/settings_protection.hpp"
 #include "support/bridge_harness.hpp"
 #include "support/store_sandbox.hpp"
@@ -186,7 +186,7 @@ TEST_F(Store, SettingsRoundTripExactlyButAreNeverStoredInTheClear)
 TEST_F(Store, KeyFileIsPrivateToTheUser)
 {
     ASSERT_TRUE(call("settings_write", { { "contents", settings_text } }).value().is_null());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(sandbox.file("settings-key").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(status.st_uid, ::getuid());

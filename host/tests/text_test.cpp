@@ -34,9 +34,13 @@ TEST(Utf8, EachMaximalSubpartBecomesOneReplacementEverywhere)
         { "two, three and four bytes", "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80" },
         { "largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },
         { "NUL", std::string("a\0b", 3), std::string("a\0b", 3) },
-        { "lone continuation", "a\x80" "b", "a" + r + "b" },
+        { "lone continuation", "a\x80"
+                               "b",
+            "a" + r + "b" },
         { "two continuations", "\x80\xBF", r + r },
-        { "cut 3-byte sequence before ASCII", "a\xE2\x82" "b", "a" + r + "b" },
+        { "cut 3-byte sequence before ASCII", "a\xE2\x82"
+                                              "b",
+            "a" + r + "b" },
         { "cut 3-byte sequence at the end", "end\xE2\x82", "end" + r },
         { "cut 4-byte sequence at the end", "\xF0\x9F\x98", r },
         { "cut 4-byte sequence before a lead", "\xF0\x9F\x98\xC3\xA8", r + "\xC3\xA8" },
@@ -75,7 +79,7 @@ TEST(Base64, DecodesOnlyStrictPaddedStandardText)
         { "TQ==TQ==", std::nullopt }, // padding in the middle
         { "TQ==\n", std::nullopt },   // whitespace
         { " TWFu", std::nullopt },
-        { "TW-_", std::nullopt },     // URL-safe alphabet
+        { "TW-_", std::nullopt }, // URL-safe alphabet
         { "@@@@", std::nullopt },
         { "TWF\xc3\xa9", std::nullopt },
     };
@@ -101,15 +105,15 @@ TEST(Utf8, AcceptsWellFormedTextAndNamesTheFirstBadByte)
     Case const cases[] = {
         { "", std::nullopt },
         { "Capitolo primo: perché? Ελληνικά 中文 🎓", std::nullopt },
-        { "\xf4\x8f\xbf\xbf", std::nullopt },              // U+10FFFF
-        { "\xef\xbb\xbf{}", std::nullopt },                // byte order mark
+        { "\xf4\x8f\xbf\xbf", std::nullopt }, // U+10FFFF
+        { "\xef\xbb\xbf{}", std::nullopt },   // byte order mark
         { "abc\xff", 3 },
         { "\x80", 0 },
-        { "\xc0\xaf", 0 },                                 // overlong "/"
-        { "\xe0\x80\xaf", 0 },                             // overlong
-        { "\xed\xa0\x80", 0 },                             // surrogate
-        { "\xf4\x90\x80\x80", 0 },                         // above U+10FFFF
-        { "0123456789abcdef\xe2\x82", 16 },                // cut off after a long ASCII run
+        { "\xc0\xaf", 0 },                  // overlong "/"
+        { "\xe0\x80\xaf", 0 },              // overlong
+        { "\xed\xa0\x80", 0 },              // surrogate
+        { "\xf4\x90\x80\x80", 0 },          // above U+10FFFF
+        { "0123456789abcdef\xe2\x82", 16 }, // cut off after a long ASCII run
         { std::string("a\0b", 3), std::nullopt },
     };
     for (auto const& test : cases) {
@@ -133,11 +137,15 @@ TEST(Encoding, Utf8RepairReplacesEachMaximalBadSequence)
     Case const cases[] = {
         { "plain", "plain" },
         { "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80" },
-        { "a\x80" "b", "a" + r + "b" },
-        { "\xE2\x82", r },              // truncated sequence: one replacement
-        { "\xE2\x82" "A", r + "A" },
-        { "\xC0\xAF", r + r },          // overlong
-        { "\xED\xA0\x80", r + r + r },  // surrogate
+        { "a\x80"
+          "b",
+            "a" + r + "b" },
+        { "\xE2\x82", r }, // truncated sequence: one replacement
+        { "\xE2\x82"
+          "A",
+            r + "A" },
+        { "\xC0\xAF", r + r },                 // overlong
+        { "\xED\xA0\x80", r + r + r },         // surrogate
         { "\xF4\x90\x80\x80", r + r + r + r }, // above U+10FFFF
         { "\xF0\x9F\x98", r },
         { std::string("\0", 1), std::string("\0", 1) },
@@ -163,12 +171,12 @@ TEST(Base64, MalformedTextFailsWithOneErrorThatNamesTheOffset)
         std::size_t offset;
     };
     Case const cases[] = {
-        { "TQ", 2 },          // padding missing
-        { "TWFuTQ=", 7 },     // padding short
-        { "TWFu TWE=", 4 },   // whitespace
-        { "TWFu@@@@", 4 },    // outside the alphabet
-        { "TWFuTW-_", 6 },    // URL-safe alphabet
-        { "TQ==TQ==", 4 },    // text after the padding
+        { "TQ", 2 },        // padding missing
+        { "TWFuTQ=", 7 },   // padding short
+        { "TWFu TWE=", 4 }, // whitespace
+        { "TWFu@@@@", 4 },  // outside the alphabet
+        { "TWFuTW-_", 6 },  // URL-safe alphabet
+        { "TQ==TQ==", 4 },  // text after the padding
     };
     for (auto const& test : cases) {
         auto decoded = decode_base64(test.text);

@@ -22,7 +22,7 @@ static constexpr int read_timeout_ms = 2000;
 Result<std::string> single_instance_directory()
 {
     if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat info {};
+        struct stat info { };
         if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
             return std::string(runtime);
     }
@@ -30,7 +30,7 @@ Result<std::string> single_instance_directory()
     std::string directory = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmar-" + std::to_string(::getuid());
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         return Error::from_syscall("mkdir", directory, errno);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(directory.c_str(), &info) != 0)
         return Error::from_syscall("lstat", directory, errno);
     // Someone else's folder, or one others can write, could be used to intercept files.
@@ -131,7 +131,8 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::try_acquire(std::string 
     mode_t old_mask = ::umask(0077);
     int bound = ::bind(listen_fd, reinterpret_cast<sockaddr const*>(&address.value()), sizeof(sockaddr_un));
     ::umask(old_mask);
-    char const* failed_call = bound != 0 ? "bind" : ::listen(listen_fd, 8) != 0 ? "listen" : nullptr;
+    char const* failed_call = bound != 0 ? "bind" : ::listen(listen_fd, 8) != 0 ? "listen"
+                                                                                : nullptr;
     if (failed_call) {
         int error = errno;
         ::close(listen_fd);

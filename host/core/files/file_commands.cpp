@@ -1,9 +1,9 @@
 #include "file_commands.hpp"
 
-#include "atomic_write.hpp"
 #include "../text/base64.hpp"
-#include "file_system.hpp"
 #include "../text/utf8.hpp"
+#include "atomic_write.hpp"
+#include "file_system.hpp"
 
 #include <string_view>
 

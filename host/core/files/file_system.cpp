@@ -31,7 +31,7 @@ Result<std::string> read_file(std::string const& path)
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.is_open())
         return Error::from_syscall("open", path, errno);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd.get(), &status) < 0)
         return Error::from_syscall("fstat", path, errno);
     if (S_ISDIR(status.st_mode))
@@ -61,7 +61,7 @@ Result<std::string> read_file(std::string const& path)
 Result<std::optional<std::string>> read_file_if_exists(std::string const& path)
 {
     TRY(check_path(path));
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
         return std::optional<std::string> {};
     return std::optional<std::string> { TRY(read_file(path)) };
@@ -76,7 +76,7 @@ Result<void> make_dirs(std::string const& path)
     std::filesystem::create_directories(path, error);
     if (error)
         return from_error_code("mkdir", path, error);
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
         return Error::from_syscall("stat", path, errno);
     if (!S_ISDIR(status.st_mode))
@@ -88,14 +88,14 @@ bool is_regular_file(std::string const& path)
 {
     if (path.find('\0') != std::string::npos)
         return false;
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 Result<std::uint64_t> file_size(std::string const& path)
 {
     TRY(check_path(path));
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
         return Error::from_syscall("stat", path, errno);
     return static_cast<std::uint64_t>(status.st_size);
@@ -105,14 +105,14 @@ Result<void> copy_file(std::string const& from, std::string const& to)
 {
     TRY(check_path(from));
     TRY(check_path(to));
-    struct stat source {};
+    struct stat source { };
     if (::stat(from.c_str(), &source) < 0)
         return Error::from_syscall("stat", from, errno);
     if (S_ISDIR(source.st_mode))
         return Error::from_syscall("copy_file", from + " → " + to, EISDIR);
     // Copying a file onto itself would truncate it before reading it: the content is
     // already where it was asked to be, so there is nothing to do.
-    struct stat destination {};
+    struct stat destination { };
     if (::stat(to.c_str(), &destination) == 0 && destination.st_dev == source.st_dev && destination.st_ino == source.st_ino)
         return {};
     std::error_code error;

@@ -157,7 +157,7 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
         upload = FileDescriptor(::open(request.body_file->c_str(), O_RDONLY | O_CLOEXEC));
         if (!upload.is_open())
             return Error::from_syscall("open", request.body_file->string(), errno);
-        struct stat info {};
+        struct stat info { };
         if (::fstat(upload.get(), &info) != 0)
             return Error::from_syscall("fstat", request.body_file->string(), errno);
         if (!S_ISREG(info.st_mode))

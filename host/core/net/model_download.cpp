@@ -140,7 +140,7 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
         return Error::from_syscall("mkdir", fetch.models_folder.string(), error.value());
 
     auto local_path = fetch.models_folder / fetch.local_name;
-    struct stat info {};
+    struct stat info { };
     if (::stat(local_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         return local_path;
 

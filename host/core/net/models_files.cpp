@@ -75,7 +75,7 @@ Result<ModelsFile> open_models_file(std::filesystem::path const& models_folder, 
     FileDescriptor file(::openat(folder.get(), segments.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.is_open())
         return Error::from_syscall("openat", segments.back(), errno);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         return Error::from_syscall("fstat", segments.back(), errno);
     if (!S_ISREG(info.st_mode))

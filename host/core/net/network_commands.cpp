@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app_config.hpp"
 #include "../app_data.hpp"
 #include "../text/base64.hpp"
 #include "../text/utf8.hpp"
+#include "app_config.hpp"
 #include "model_download.hpp"
 #include "signin_listener.hpp"
 

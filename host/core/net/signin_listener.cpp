@@ -78,7 +78,7 @@ static std::size_t white_space_length(std::string_view text)
         if (first == 0xE1 && second == 0x9A && third == 0x80) // U+1680
             return 3;
         if (first == 0xE2 && second == 0x80 && (third <= 0x8A || third == 0xA8 || third == 0xA9 || third == 0xAF))
-            return 3; // U+2000..U+200A, U+2028, U+2029, U+202F
+            return 3;                                         // U+2000..U+200A, U+2028, U+2029, U+202F
         if (first == 0xE2 && second == 0x81 && third == 0x9F) // U+205F
             return 3;
         if (first == 0xE3 && second == 0x80 && third == 0x80) // U+3000

@@ -81,7 +81,7 @@ Result<std::string> wait_for_print_file(std::filesystem::path const& path, Print
                 return std::move(*failure);
         }
 
-        struct stat info {};
+        struct stat info { };
         if (::stat(path.c_str(), &info) != 0)
             continue; // not created yet
         if (info.st_size != last_size || info.st_size == 0) {

@@ -1,9 +1,9 @@
 #include "store_commands.hpp"
 
+#include "../app_data.hpp"
 #include "../files/atomic_write.hpp"
 #include "../files/file_system.hpp"
 #include "../text/utf8.hpp"
-#include "../app_data.hpp"
 #include "settings_protection.hpp"
 
 #include <sodium.h>
