@@ -45,7 +45,8 @@ static std::string folder_of(std::string const& target)
 // (some special and network file systems); there is nothing more to do for them.
 static bool sync_unsupported(int error_number)
 {
-    return error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP;
+    // ENOTSUP and EOPNOTSUPP are one value on Linux but not on every system.
+    return error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP; // NOLINT(misc-redundant-expression)
 }
 
 static int sync_descriptor(int fd)

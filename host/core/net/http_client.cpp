@@ -12,7 +12,7 @@
 namespace velmar::net {
 
 static constexpr long maximum_redirects = 10;
-static constexpr long receive_buffer_bytes = 512 * 1024;
+static constexpr long receive_buffer_bytes = 512L * 1024;
 
 static bool is_token_char(char c)
 {
@@ -227,7 +227,7 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
         if (!grown)
             return false;
         raw_headers = grown;
-        headers.release();
+        (void)headers.release(); // the old head is now inside the grown list
         headers.reset(raw_headers);
         return true;
     };
@@ -236,7 +236,10 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     for (auto const& [name, value] : request.headers) {
         has_content_type |= equals_ignoring_case(name, "Content-Type");
         has_expect |= equals_ignoring_case(name, "Expect");
-        if (!append(value.empty() ? name + ";" : name + ": " + value))
+        std::string line = name;
+        line += value.empty() ? ";" : ": "; // "Name;" sends an empty value
+        line += value;
+        if (!append(line))
             return Error { "out of memory" };
     }
     // The body is sent as given: no form content type, no 100-continue round trip.

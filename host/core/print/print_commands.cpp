@@ -47,7 +47,7 @@ Result<void> register_print_commands(CommandRegistry& registry, HostContext& hos
         // The "unsupported" text is what the page takes as "print with your own writer".
         auto failure = std::make_shared<BackendFailure>();
         host.platform.post_to_ui([&host, failure, width = width.value(), height = height.value(), path] {
-            host.platform.print_page_to_pdf(width, height, path.string(), [failure](Result<void> printed) {
+            host.platform.print_page_to_pdf(width, height, path.string(), [failure](Result<void> const& printed) {
                 if (!printed.is_error())
                     return;
                 std::fprintf(stderr, "PrintToPdf: %s\n", printed.error().message.c_str());
