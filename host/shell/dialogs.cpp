@@ -257,7 +257,7 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
     TRY(registry.add("open_url", [](CommandArgs const& args) -> Result<Json> {
         auto url = TRY(args.string("url"));
         if (!is_openable_address(url))
-            return Error { "indirizzo non consentito" };
+            return Error { "indirizzo non consentito", ErrorCode::InvalidArgs };
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
             Error failure { error ? error->message : "cannot open the address" };

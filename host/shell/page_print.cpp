@@ -55,7 +55,7 @@ Result<void> register_page_print(CommandRegistry& registry, AppShell& shell)
             return reply(width_pt.is_error() ? width_pt.release_error() : height_pt.release_error());
         WebKitWebView* view = shell.web_view();
         if (!view)
-            return reply(Error { "finestra mancante" });
+            return reply(Error { "finestra mancante", ErrorCode::Unsupported });
 
         // Tests name the file the dialog would have chosen: the page goes there without a dialog.
         Json answer;

@@ -268,7 +268,7 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
     bool acknowledged = ::poll(&wait, 1, remaining_ms()) > 0 && ::read(fd, ack, sizeof ack) > 0 && ack[0] == 'o';
     ::close(fd);
     if (!acknowledged)
-        return Error { "hand-over: no answer from the running copy" };
+        return Error { "hand-over: no answer from the running copy", ErrorCode::Timeout };
     return {};
 }
 

@@ -129,7 +129,7 @@ static bool is_success(long status)
 
 static Error http_status_error(long status)
 {
-    return Error { "HTTP " + std::to_string(status) };
+    return Error { "HTTP " + std::to_string(status), ErrorCode::Network };
 }
 
 Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)

@@ -10,7 +10,7 @@ namespace velmar::net {
 
 static Error refused()
 {
-    return Error { "path outside the models folder" };
+    return Error { "path outside the models folder", ErrorCode::InvalidArgs };
 }
 
 Result<std::vector<std::string>> models_path_segments(std::string_view encoded_path)
@@ -79,7 +79,7 @@ Result<ModelsFile> open_models_file(std::filesystem::path const& models_folder, 
     if (::fstat(file.get(), &info) != 0)
         return Error::from_syscall("fstat", segments.back(), errno);
     if (!S_ISREG(info.st_mode))
-        return Error { "not a regular file" };
+        return Error { "not a regular file", ErrorCode::NotFound };
     int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);

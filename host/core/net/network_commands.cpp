@@ -61,7 +61,7 @@ Result<void> check_url(std::string const& url, Schemes schemes)
     // Compared exactly: "HTTPS://" or " https://" are refused too.
     if (url.starts_with("https://") || (schemes == Schemes::HttpAndHttps && url.starts_with("http://")))
         return {};
-    return Error { "URL non valido" };
+    return Error { "URL non valido", ErrorCode::InvalidArgs };
 }
 
 // Checks method and headers before the request is handed to a worker, so a bad call
@@ -201,7 +201,7 @@ Result<void> register_model_commands(CommandRegistry& registry, std::shared_ptr<
             return reply(url.release_error());
         auto local_name = model_local_name(url.value(), state->settings.model_hub_base_url);
         if (!local_name)
-            return reply(Error { "URL non consentito" });
+            return reply(Error { "URL non consentito", ErrorCode::InvalidArgs });
         auto folder = models_folder();
         if (folder.is_error())
             return reply(folder.release_error());
@@ -245,9 +245,9 @@ Result<std::uint64_t> read_wait_seconds(CommandArgs const& args)
     auto found = args.raw().find("timeoutSecs");
     std::string const prefix = "invalid args `timeoutSecs` for command `" + args.command() + "`: ";
     if (found == args.raw().end())
-        return Error { prefix + "command " + args.command() + " missing required key timeoutSecs" };
+        return Error { prefix + "command " + args.command() + " missing required key timeoutSecs", ErrorCode::InvalidArgs };
     if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0))
-        return Error { prefix + "expected a non-negative integer" };
+        return Error { prefix + "expected a non-negative integer", ErrorCode::InvalidArgs };
     return found->get<std::uint64_t>();
 }
 

@@ -48,7 +48,7 @@ Result<FileDescriptor> SigninListener::take()
 {
     std::lock_guard lock(m_mutex);
     if (!m_listener.is_open())
-        return Error { "nessuna attesa in corso" };
+        return Error { "nessuna attesa in corso", ErrorCode::NotFound };
     return std::move(m_listener);
 }
 
