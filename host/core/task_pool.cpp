@@ -59,12 +59,17 @@ void TaskPool::worker_loop()
         m_queue.pop_front();
         ++m_running;
         lock.unlock();
+        // A throwing task is destroyed inside the handler: whatever it owns (a command's
+        // reply) then still sees the exception and can answer with its text.
         try {
             task();
+            task = nullptr;
         } catch (std::exception const& error) {
             std::fprintf(stderr, "velmar: background task failed: %s\n", error.what());
+            task = nullptr;
         } catch (...) {
             std::fprintf(stderr, "velmar: background task failed\n");
+            task = nullptr;
         }
         lock.lock();
         --m_running;

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 namespace velmar::shell {
@@ -64,7 +64,8 @@ static void serve_stored_file(WebKitURISchemeRequest* request, gpointer)
         return;
     }
     auto* text = new std::string(std::move(content).value());
-    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     std::string mime(file->mime_type);
@@ -101,11 +102,13 @@ static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, We
 {
     auto* shell = static_cast<AppShell*>(data);
     if (!jsc_value_is_string(value)) {
-        webkit_script_message_reply_return_error_message(reply, "malformed bridge message: expected JSON text");
+        auto text = encode_error_for_page(Error { "malformed bridge message: expected JSON text", ErrorCode::InvalidArgs });
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
         return TRUE;
     }
     if (!shell->is_app_page_loaded()) {
-        webkit_script_message_reply_return_error_message(reply, "bridge call refused: caller is not the application page");
+        auto text = encode_error_for_page(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
@@ -120,7 +123,9 @@ void AppShell::on_script_message(char const* text, void* opaque)
     auto* pending = static_cast<PendingReply*>(opaque);
     m_dispatcher->dispatch(text, [pending](Result<std::string> answer) {
         if (answer.is_error()) {
-            webkit_script_message_reply_return_error_message(pending->reply, answer.error().message.c_str());
+            // The page script turns this back into an Error with `message` and `code`.
+            auto text = encode_error_for_page(answer.error());
+            webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
         } else {
             auto const& json = answer.value();
             GBytes* bytes = g_bytes_new_static(json.data(), json.size());
@@ -295,7 +300,8 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
         auto* shell = static_cast<AppShell*>(data);
         if (shell->window())
             gtk_window_close(GTK_WINDOW(shell->window()));
-    }), this);
+    }),
+        this);
 
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_window), app_config::product_name);
@@ -309,10 +315,12 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
     g_signal_connect(m_web_view, "notify::title", G_CALLBACK(on_title_changed), m_window);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
         return static_cast<AppShell*>(data)->on_delete_event() ? TRUE : FALSE;
-    }), this);
+    }),
+        this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         static_cast<AppShell*>(data)->on_window_destroyed();
-    }), this);
+    }),
+        this);
 
     std::string start = std::string(ui_origin) + m_options.start_path;
     webkit_web_view_load_uri(m_web_view, start.c_str());

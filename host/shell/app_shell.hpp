@@ -14,9 +14,9 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace velmar::shell {
 
 struct ShellOptions {
-    bool automation { false };     // let WebKitWebDriver drive the window
-    bool test_dialogs { false };   // native dialogs answered from a test queue
-    bool bench { false };          // start-up measurement
+    bool automation { false };   // let WebKitWebDriver drive the window
+    bool test_dialogs { false }; // native dialogs answered from a test queue
+    bool bench { false };        // start-up measurement
     std::string start_path { "/index.html" };
 };
 

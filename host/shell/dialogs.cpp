@@ -230,7 +230,9 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
         }
         auto kind = optional_text(args, "kind");
         bool ask = optional_text(args, "buttons") == "okCancel";
-        GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : ask ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO;
+        GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING
+            : ask                                                                     ? GTK_MESSAGE_QUESTION
+                                                                                      : GTK_MESSAGE_INFO;
         GtkWidget* dialog = gtk_message_dialog_new(parent_window(shell), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
             ask ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", message.value().c_str());
         auto title = optional_text(args, "title");
@@ -241,7 +243,8 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
             (*reply)(Json(response == GTK_RESPONSE_OK));
             delete reply;
             gtk_widget_destroy(GTK_WIDGET(dialog));
-        }), state);
+        }),
+            state);
         gtk_widget_show(dialog);
     }));
     TRY(registry.add_async("dialog_open", [&shell](CommandArgs const& args, Reply reply) {
@@ -254,7 +257,7 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
     TRY(registry.add("open_url", [](CommandArgs const& args) -> Result<Json> {
         auto url = TRY(args.string("url"));
         if (!is_openable_address(url))
-            return Error { "indirizzo non consentito" };
+            return Error { "indirizzo non consentito", ErrorCode::InvalidArgs };
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
             Error failure { error ? error->message : "cannot open the address" };

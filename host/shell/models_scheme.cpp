@@ -1,6 +1,6 @@
 #include "models_scheme.hpp"
 
-#include "net/app_data.hpp"
+#include "app_data.hpp"
 #include "net/models_files.hpp"
 
 #include <gio/gunixinputstream.h>
@@ -32,7 +32,7 @@ static void serve_model_file(WebKitURISchemeRequest* request, gpointer)
         fail(request, "not found");
         return;
     }
-    auto folder = net::models_folder();
+    auto folder = models_folder();
     if (folder.is_error()) {
         fail(request, folder.error().message.c_str());
         return;

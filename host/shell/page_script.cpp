@@ -17,7 +17,14 @@ static constexpr char const* script_body = R"JS(
   const invoke = (cmd, args) =>
     post(JSON.stringify({ cmd, args: args === undefined ? {} : args, token })).then(
       (text) => JSON.parse(text),
-      (error) => { throw (error && error.message !== undefined) ? error.message : String(error); });
+      (error) => {
+        // The host answers errors as JSON {code, message}; the page reads `message`.
+        const text = (error && error.message !== undefined) ? error.message : String(error);
+        let answer = null;
+        try { answer = JSON.parse(text); } catch (_) { answer = null; }
+        if (!answer || typeof answer.message !== 'string') throw text;
+        throw Object.assign(new Error(answer.message), { code: String(answer.code) });
+      });
 
   const listen = (name, fn) => {
     if (!listeners.has(name)) listeners.set(name, new Set());

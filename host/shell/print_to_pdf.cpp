@@ -43,7 +43,7 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data)
 {
     auto* job = static_cast<PrintJob*>(data);
     if (job->failure)
-        job->done(Error { *job->failure });
+        job->done(Error { *job->failure, ErrorCode::Io });
     else
         job->done({});
     delete job;
@@ -85,7 +85,7 @@ void print_web_view_to_pdf(WebKitWebView* view, double width_pt, double height_p
     std::function<void(Result<void>)> done)
 {
     if (!view) {
-        done(Error { "finestra mancante" });
+        done(Error { "finestra mancante", ErrorCode::Unsupported });
         return;
     }
     GError* error = nullptr;

@@ -4,9 +4,9 @@
 #include "support/temp_dir.hpp"
 #include "ui/stored_ui.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>

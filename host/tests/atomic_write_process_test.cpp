@@ -2,13 +2,13 @@
 // under strace, and what a SIGKILL in the middle of writes leaves on disk.
 
 #include "files/atomic_write.hpp"
-#include "files/base64.hpp"
 #include "files/file_system.hpp"
 #include "generation_content.hpp"
 #include "json.hpp"
 #include "support/child_process.hpp"
 #include "support/store_sandbox.hpp"
 #include "support/temp_dir.hpp"
+#include "text/base64.hpp"
 
 #include <chrono>
 #include <csignal>

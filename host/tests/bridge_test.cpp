@@ -1,6 +1,8 @@
 #include "support/bridge_harness.hpp"
 
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -118,13 +120,68 @@ TEST(Bridge, ThrowingCommandsBecomeErrorsAndAnswerOnce)
     EXPECT_EQ(first.value(), "first");
 }
 
+// Every call answers, also when the code that holds the reply never uses it.
+TEST(Bridge, RepliesThatAreNeverUsedAnswerWithAnError)
+{
+    struct Case {
+        char const* command;
+        std::function<void(BridgeHarness&, Reply)> handler;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { "task_throws",
+            [](BridgeHarness& bridge, Reply reply) {
+                bridge.tasks.run([reply] { throw std::runtime_error("disk on fire"); });
+            },
+            "command `task_throws` failed: disk on fire" },
+        { "task_forgets",
+            [](BridgeHarness& bridge, Reply reply) { bridge.tasks.run([reply] {}); },
+            "command `task_forgets` ended without an answer" },
+        { "handler_drops", [](BridgeHarness&, Reply) {}, "command `handler_drops` ended without an answer" },
+    };
+    BridgeHarness bridge;
+    for (auto const& test : cases) {
+        (void)bridge.registry.add_async(test.command, [&bridge, &test](CommandArgs const&, Reply reply) {
+            test.handler(bridge, std::move(reply));
+        });
+        auto answer = bridge.call(test.command, Json::object(), std::chrono::seconds(5));
+        ASSERT_TRUE(answer.is_error()) << test.command;
+        EXPECT_EQ(answer.error().message, test.expected) << test.command;
+    }
+}
+
+TEST(Bridge, ErrorsCarryACodeForThePage)
+{
+    BridgeHarness bridge;
+    EXPECT_EQ(bridge.call("no_such_command").error().code, ErrorCode::NotFound);
+    EXPECT_EQ(bridge.call("selftest_log", Json::object()).error().code, ErrorCode::InvalidArgs);
+    EXPECT_EQ(bridge.send("{{{").error().code, ErrorCode::InvalidArgs);
+    EXPECT_EQ(bridge.send(R"({"cmd":"take_open_files"})").error().code, ErrorCode::Permission);
+
+    struct Case {
+        Error error;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { Error::from_syscall("rename", "/a/b.tmp → /a/b", EACCES),
+            R"({"code":"permission","message":"rename(/a/b.tmp → /a/b): Permission denied"})" },
+        { Error::from_syscall("open", "/a/manca", ENOENT), R"({"code":"not_found","message":"open(/a/manca): No such file or directory"})" },
+        { Error::from_syscall("write", "/a/b", ENOSPC), R"({"code":"io","message":"write(/a/b): No space left on device"})" },
+        { Error { "finestra mancante" }, R"({"code":"internal","message":"finestra mancante"})" },
+    };
+    for (auto const& test : cases)
+        EXPECT_EQ(encode_error_for_page(test.error), test.expected);
+}
+
 TEST(Bridge, AnswersWithInvalidUtf8AreRepairedNotDropped)
 {
     BridgeHarness bridge;
-    (void)bridge.registry.add("bad_text", [](CommandArgs const&) -> Result<Json> { return Json(std::string("a\xff" "b")); });
+    (void)bridge.registry.add("bad_text", [](CommandArgs const&) -> Result<Json> { return Json(std::string("a\xff"
+                                                                                                           "b")); });
     auto answer = bridge.call("bad_text");
     ASSERT_FALSE(answer.is_error());
-    EXPECT_EQ(answer.value(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(answer.value(), "a\xEF\xBF\xBD"
+                              "b");
 }
 
 // A slow asynchronous command must not hold up a fast one sent after it.

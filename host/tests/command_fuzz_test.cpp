@@ -43,7 +43,10 @@ CommandShape const commands[] = {
 
 class RandomJson {
 public:
-    explicit RandomJson(std::uint32_t seed) : m_random(seed) { }
+    explicit RandomJson(std::uint32_t seed)
+        : m_random(seed)
+    {
+    }
 
     Json value(int depth = 0)
     {
@@ -156,7 +159,11 @@ private:
 
 class WorkingFolder {
 public:
-    explicit WorkingFolder(fs::path const& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
+    explicit WorkingFolder(fs::path const& folder)
+        : m_previous(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
     ~WorkingFolder() { fs::current_path(m_previous); }
 
 private:

@@ -1,17 +1,19 @@
 #include "files/atomic_write.hpp"
-#include "files/base64.hpp"
 #include "files/file_commands.hpp"
-#include "files/utf8.hpp"
 #include "support/bridge_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "text/base64.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <span>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace velmar;
@@ -64,7 +66,7 @@ TEST(AtomicWrite, PathsThatNameAFolderAreRefusedBeforeAnythingIsCreated)
     for (auto const& target : { dir / "", dir / ".", dir / "..", dir / "sub/" }) {
         auto written = write_atomically(target, "x");
         ASSERT_TRUE(written.is_error()) << target;
-        EXPECT_EQ(written.error().message, "Is a directory") << target;
+        EXPECT_EQ(written.error().message, "open(" + target + "): Is a directory") << target;
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -77,77 +79,10 @@ TEST(AtomicWrite, OwnerOnlyFilesAreCreatedWithMode0600)
     dir.write("settings-key.tmp-velmar", "old");
     ::chmod((dir / "settings-key.tmp-velmar").c_str(), 0644);
     ASSERT_FALSE(write_atomically(target, "secret", FileAccess::OwnerOnly).is_error());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(slurp(target), "secret");
-}
-
-TEST(Base64, DecodesOnlyStrictPaddedStandardText)
-{
-    struct Case {
-        char const* text;
-        std::optional<std::string> bytes;
-    };
-    Case const cases[] = {
-        { "", "" },
-        { "TWFu", "Man" },
-        { "TWE=", "Ma" },
-        { "TQ==", "M" },
-        { "+/+/", "\xfb\xff\xbf" },
-        { "TQ", std::nullopt },       // padding missing
-        { "TQ=", std::nullopt },      // padding short
-        { "T===", std::nullopt },     // too much padding
-        { "TR==", std::nullopt },     // stray bits in the last character
-        { "TQ==TQ==", std::nullopt }, // padding in the middle
-        { "TQ==\n", std::nullopt },   // whitespace
-        { " TWFu", std::nullopt },
-        { "TW-_", std::nullopt },     // URL-safe alphabet
-        { "@@@@", std::nullopt },
-        { "TWF\xc3\xa9", std::nullopt },
-    };
-    for (auto const& test : cases) {
-        auto decoded = decode_base64(test.text);
-        if (test.bytes) {
-            ASSERT_FALSE(decoded.is_error()) << test.text << ": " << decoded.error().message;
-            EXPECT_EQ(decoded.value(), *test.bytes) << test.text;
-        } else {
-            ASSERT_TRUE(decoded.is_error()) << test.text;
-            EXPECT_THAT(decoded.error().message, HasSubstr("invalid Base64")) << test.text;
-        }
-    }
-    EXPECT_EQ(decode_base64(encode_base64(all_byte_values())).value(), all_byte_values());
-}
-
-TEST(Utf8, AcceptsWellFormedTextAndNamesTheFirstBadByte)
-{
-    struct Case {
-        std::string text;
-        std::optional<std::size_t> bad_at;
-    };
-    Case const cases[] = {
-        { "", std::nullopt },
-        { "Capitolo primo: perché? Ελληνικά 中文 🎓", std::nullopt },
-        { "\xf4\x8f\xbf\xbf", std::nullopt },              // U+10FFFF
-        { "\xef\xbb\xbf{}", std::nullopt },                // byte order mark
-        { "abc\xff", 3 },
-        { "\x80", 0 },
-        { "\xc0\xaf", 0 },                                 // overlong "/"
-        { "\xe0\x80\xaf", 0 },                             // overlong
-        { "\xed\xa0\x80", 0 },                             // surrogate
-        { "\xf4\x90\x80\x80", 0 },                         // above U+10FFFF
-        { "0123456789abcdef\xe2\x82", 16 },                // cut off after a long ASCII run
-        { std::string("a\0b", 3), std::nullopt },
-    };
-    for (auto const& test : cases) {
-        auto checked = check_utf8(test.text);
-        if (!test.bad_at) {
-            EXPECT_FALSE(checked.is_error()) << test.text;
-        } else {
-            ASSERT_TRUE(checked.is_error()) << test.text;
-            EXPECT_EQ(checked.error().message, "invalid UTF-8 at byte " + std::to_string(*test.bad_at));
-        }
-    }
 }
 
 class FileCommands : public ::testing::Test {
@@ -214,50 +149,63 @@ TEST_F(FileCommands, ReadErrorsCarryTheSystemOrDecodingText)
     struct Case {
         char const* command;
         std::string path;
-        char const* error;
+        std::string error;
+        ErrorCode code;
     };
+    auto const failed = [](char const* call, std::string const& path, char const* text) { return std::string(call) + "(" + path + "): " + text; };
     Case const cases[] = {
-        { "read_text_file", dir / "latin1.txt", "invalid UTF-8 at byte 5" },
-        { "read_text_file", dir / "cartella", "Is a directory" },
-        { "read_text_file", dir / "manca.txt", "No such file or directory" },
-        { "read_text_file", dir / "latin1.txt/sotto", "Not a directory" },
-        { "read_binary_file", dir / "cartella", "Is a directory" },
-        { "read_binary_file", dir / "manca.bin", "No such file or directory" },
-        { "read_text_file", std::string("a\0b", 3), "path contains a NUL byte" },
+        { "read_text_file", dir / "latin1.txt", "invalid UTF-8 at byte 5", ErrorCode::InvalidData },
+        { "read_text_file", dir / "cartella", failed("read", dir / "cartella", "Is a directory"), ErrorCode::Io },
+        { "read_text_file", dir / "manca.txt", failed("open", dir / "manca.txt", "No such file or directory"), ErrorCode::NotFound },
+        { "read_text_file", dir / "latin1.txt/sotto", failed("open", dir / "latin1.txt/sotto", "Not a directory"), ErrorCode::NotFound },
+        { "read_binary_file", dir / "cartella", failed("read", dir / "cartella", "Is a directory"), ErrorCode::Io },
+        { "read_binary_file", dir / "manca.bin", failed("open", dir / "manca.bin", "No such file or directory"), ErrorCode::NotFound },
+        { "read_text_file", std::string("a\0b", 3), "path contains a NUL byte", ErrorCode::InvalidArgs },
     };
     for (auto const& test : cases) {
         auto answer = call(test.command, { { "path", test.path } });
         ASSERT_TRUE(answer.is_error()) << test.command << " " << test.path;
         EXPECT_EQ(answer.error().message, test.error) << test.command << " " << test.path;
+        EXPECT_EQ(answer.error().code, test.code) << test.command << " " << test.path;
     }
     // The binary reader takes any bytes.
     EXPECT_EQ(call("read_binary_file", { { "path", dir / "latin1.txt" } }).value(), encode_base64("perch\xe9"));
 }
 
-TEST_F(FileCommands, UnreadableFileGivesTheSystemText)
+// A socket's name in the file system cannot be opened by anyone, root included, so this
+// failure happens wherever the tests run.
+TEST_F(FileCommands, FileThatCannotBeOpenedGivesTheCallThePathAndTheSystemText)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    auto const path = dir.write("segreto.txt", "x");
-    ::chmod(path.c_str(), 0);
-    auto answer = call("read_text_file", { { "path", path } });
-    ASSERT_TRUE(answer.is_error());
-    EXPECT_EQ(answer.error().message, "Permission denied");
+    auto const path = dir / "velmar.sock";
+    int const listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+    for (char const* command : { "read_text_file", "read_binary_file" }) {
+        auto answer = call(command, { { "path", path } });
+        ASSERT_TRUE(answer.is_error()) << command;
+        EXPECT_EQ(answer.error().message, "open(" + path + "): No such device or address") << command;
+        EXPECT_EQ(answer.error().code, ErrorCode::Io) << command;
+    }
+    ::close(listener);
 }
 
-TEST_F(FileCommands, WriteErrorsLeaveTheTemporaryFileAsTheAlgorithmSays)
+TEST_F(FileCommands, FailedRenameKeepsTheTemporaryFileAndAMissingFolderGetsNothing)
 {
     // The target is a folder: the temporary file is written, the rename fails.
     fs::create_directory(dir.path() / "Tesi.velmar");
     auto answer = call("write_text_file", { { "path", dir / "Tesi.velmar" }, { "contents", "nuovo" } });
     ASSERT_TRUE(answer.is_error());
-    EXPECT_EQ(answer.error().message, "Is a directory");
+    EXPECT_EQ(answer.error().message, "rename(" + dir / "Tesi.tmp-velmar" + " → " + dir / "Tesi.velmar" + "): Is a directory");
     EXPECT_EQ(slurp(dir / "Tesi.tmp-velmar"), "nuovo");
 
     // A missing folder: nothing can be created at all.
     auto missing = call("write_text_file", { { "path", dir / "manca/Tesi.velmar" }, { "contents", "x" } });
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_EQ(missing.error().message, "open(" + dir / "manca/Tesi.tmp-velmar" + "): No such file or directory");
     EXPECT_FALSE(fs::exists(dir.path() / "manca"));
 }
 
@@ -288,7 +236,7 @@ TEST_F(FileCommands, FileSizeIsTheExactByteCount)
     EXPECT_EQ(call("file_size", { { "path", dir.write("vuoto", "") } }).value(), 0);
     auto missing = call("file_size", { { "path", dir / "manca" } });
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_EQ(missing.error().message, "stat(" + dir / "manca" + "): No such file or directory");
 }
 
 TEST_F(FileCommands, MakeDirsCreatesParentsAndAcceptsAnExistingFolder)
@@ -324,7 +272,7 @@ TEST_F(FileCommands, CopyFileCreatesTheFolderAndReplacesTheTarget)
 
     auto missing = call("copy_file", { { "from", dir / "manca" }, { "to", dir / "x" } });
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_EQ(missing.error().message, "stat(" + dir / "manca" + "): No such file or directory");
     EXPECT_FALSE(fs::exists(dir.path() / "x"));
 
     // The parent cannot be created: a file is in the way.
@@ -370,7 +318,8 @@ TEST_F(FileCommands, WriteFilesInDirStopsAtTheFirstBadEntry)
     // The folder itself is never created.
     auto missing = call("write_files_in_dir", { { "dir", dir / "manca" }, { "files", Json::array({ Json::array({ "a", "" }) }) } });
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_THAT(missing.error().message, HasSubstr(dir / "manca"));
+    EXPECT_THAT(missing.error().message, HasSubstr("No such file or directory"));
     EXPECT_FALSE(fs::exists(dir.path() / "manca"));
 }
 

@@ -9,9 +9,20 @@ namespace {
 TEST(JsonCodec, WritesWhatNlohmannWritesForValidValues)
 {
     Json const values[] = {
-        nullptr, true, false, 0, -17, 18446744073709551615ull, 3.25, -1e-300, "", "plain",
+        nullptr,
+        true,
+        false,
+        0,
+        -17,
+        18446744073709551615ull,
+        3.25,
+        -1e-300,
+        "",
+        "plain",
         "quote \" backslash \\ slash / tab \t newline \n return \r bell \x07 nul-free \x1f del \x7f",
-        "città 中文 😀", Json::array(), Json::object(),
+        "città 中文 😀",
+        Json::array(),
+        Json::object(),
         Json::parse(R"({"b":[1,{"x":null}],"a":"z","nested":{"deep":[[],[{}]]}})"),
     };
     for (auto const& value : values)
@@ -25,12 +36,15 @@ TEST(JsonCodec, ReplacesInvalidUtf8WithReplacementCharacter)
         std::string expected;
     };
     Case const cases[] = {
-        { "a\xff" "b", "\"a\xEF\xBF\xBD" "b\"" },
-        { "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"" },     // overlong slash
-        { "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // surrogate
+        { "a\xff"
+          "b",
+            "\"a\xEF\xBF\xBD"
+            "b\"" },
+        { "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"" },                                 // overlong slash
+        { "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" },                 // surrogate
         { "\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // above U+10FFFF
-        { "end\xE2\x82", "\"end\xEF\xBF\xBD\xEF\xBF\xBD\"" }, // truncated
-        { "\xE2\x82\xAC", "\"\xE2\x82\xAC\"" },                 // euro sign stays
+        { "end\xE2\x82", "\"end\xEF\xBF\xBD\"" },                                       // truncated: one maximal subpart
+        { "\xE2\x82\xAC", "\"\xE2\x82\xAC\"" },                                         // euro sign stays
     };
     for (auto const& test : cases)
         EXPECT_EQ(encode_for_page(Json(test.input)), test.expected);

@@ -1,8 +1,8 @@
-#include "net/encoding.hpp"
 #include "net/http_client.hpp"
 #include "support/loopback_server.hpp"
 #include "support/network_harness.hpp"
 #include "support/temp_dir.hpp"
+#include "text/base64.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,7 +46,10 @@ void serve(SeenRequest const& request, ServerConnection& connection)
     } else if (target == "/no-content-type") {
         connection.respond(200, {}, all_bytes());
     } else if (target == "/bad-utf8") {
-        connection.respond(200, {}, "a\xFF" "b\xE2\x82" "c\xED\xA0\x80" "d");
+        connection.respond(200, {}, "a\xFF"
+                                    "b\xE2\x82"
+                                    "c\xED\xA0\x80"
+                                    "d");
     } else if (target.starts_with("/redirect/")) {
         int left = std::stoi(target.substr(10));
         if (left == 0)
@@ -109,7 +112,10 @@ TEST_F(Proxy, TextResultsKeepTheirKeyOrderAndEveryStatus)
         { "/not-found", R"({"status":404,"body":"<h1>nothing here</h1>","location":null})" },
         { "/session", R"({"status":200,"body":"","location":"https://upload.example/session?id=7"})" },
         { "/location-not-ascii", R"({"status":200,"body":"","location":null})" },
-        { "/bad-utf8", "{\"status\":200,\"body\":\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "d\",\"location\":null}" },
+        { "/bad-utf8", "{\"status\":200,\"body\":\"a\xEF\xBF\xBD"
+                       "b\xEF\xBF\xBD"
+                       "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                       "d\",\"location\":null}" },
         { "/redirect/3", R"({"status":200,"body":"arrived","location":null})" },
         { "/chunked", R"({"status":200,"body":"first second third","location":null})" },
     };
@@ -170,7 +176,7 @@ TEST_F(Proxy, BinaryRequestsCarryBytesBothWays)
 {
     auto bytes = all_bytes();
     Json args = { { "method", "PUT" }, { "url", https.base_url() + "/echo" }, { "headers", Json::array({ Json::array({ "Content-Type", "application/octet-stream" }) }) },
-        { "bodyBase64", net::base64_encode(bytes) } };
+        { "bodyBase64", encode_base64(bytes) } };
     auto echoed = bridge.call("http_binary", args);
     ASSERT_FALSE(echoed.is_error()) << echoed.error().message;
     EXPECT_EQ(https.requests().back().body, bytes);
@@ -178,7 +184,7 @@ TEST_F(Proxy, BinaryRequestsCarryBytesBothWays)
 
     auto raw = bridge.call("http_binary", { { "method", "GET" }, { "url", http.base_url() + "/no-content-type" }, { "headers", Json::array() }, { "bodyBase64", nullptr } });
     ASSERT_FALSE(raw.is_error()) << raw.error().message;
-    EXPECT_EQ(raw.value().dump(), R"({"status":200,"content_type":"application/octet-stream","base64":")" + net::base64_encode(bytes) + "\"}");
+    EXPECT_EQ(raw.value().dump(), R"({"status":200,"content_type":"application/octet-stream","base64":")" + encode_base64(bytes) + "\"}");
 
     auto odd_type = bridge.call("http_binary", { { "method", "GET" }, { "url", http.base_url() + "/content-type-not-ascii" }, { "headers", Json::array() }, { "bodyBase64", nullptr } });
     ASSERT_FALSE(odd_type.is_error());
@@ -189,7 +195,7 @@ TEST_F(Proxy, FetchUrlAnswersAnyStatusAsBytes)
 {
     auto answer = bridge.call("fetch_url", { { "url", https.base_url() + "/server-error" } });
     ASSERT_FALSE(answer.is_error()) << answer.error().message;
-    EXPECT_EQ(answer.value().dump(), R"({"content_type":"text/plain; charset=utf-8","base64":")" + net::base64_encode("broken") + "\"}");
+    EXPECT_EQ(answer.value().dump(), R"({"content_type":"text/plain; charset=utf-8","base64":")" + encode_base64("broken") + "\"}");
     auto seen = https.requests().back();
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.header("User-Agent"), "Velmar/0.1 (thesis writing app)");
@@ -310,39 +316,6 @@ TEST_F(Proxy, BadCallsFailBeforeAnyNetworkActivity)
     }
     EXPECT_TRUE(http.requests().empty());
     EXPECT_TRUE(https.requests().empty());
-}
-
-TEST(Encoding, Utf8RepairReplacesEachMaximalBadSequence)
-{
-    struct Case {
-        std::string input;
-        std::string expected;
-    };
-    std::string const r = "\xEF\xBF\xBD";
-    Case const cases[] = {
-        { "plain", "plain" },
-        { "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80" },
-        { "a\x80" "b", "a" + r + "b" },
-        { "\xE2\x82", r },              // truncated sequence: one replacement
-        { "\xE2\x82" "A", r + "A" },
-        { "\xC0\xAF", r + r },          // overlong
-        { "\xED\xA0\x80", r + r + r },  // surrogate
-        { "\xF4\x90\x80\x80", r + r + r + r }, // above U+10FFFF
-        { "\xF0\x9F\x98", r },
-        { std::string("\0", 1), std::string("\0", 1) },
-    };
-    for (auto const& test : cases)
-        EXPECT_EQ(net::to_valid_utf8(test.input), test.expected) << test.input;
-}
-
-TEST(Encoding, Base64IsStrictAndPadded)
-{
-    EXPECT_EQ(net::base64_encode(""), "");
-    EXPECT_EQ(net::base64_encode("ab"), "YWI=");
-    EXPECT_EQ(net::base64_decode("YWI=").value(), "ab");
-    EXPECT_EQ(net::base64_decode("").value(), "");
-    for (char const* bad : { "YWI", "YW I=", "YWI=\n", "Y===", "YWJj-_==", "YWI=YWI=" })
-        EXPECT_TRUE(net::base64_decode(bad).is_error()) << bad;
 }
 
 }

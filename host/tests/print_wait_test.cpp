@@ -1,7 +1,8 @@
-#include "net/encoding.hpp"
-#include "net/print_wait.hpp"
-#include "support/temp_dir.hpp"
+#include "print/print_commands.hpp"
+#include "print/print_wait.hpp"
 #include "support/network_harness.hpp"
+#include "support/temp_dir.hpp"
+#include "text/base64.hpp"
 
 #include <fstream>
 #include <gmock/gmock.h>
@@ -17,12 +18,12 @@ namespace {
 
 std::string const small_pdf = "%PDF-1.7\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n";
 
-net::NetworkSettings quick_settings()
+Result<void> register_with_quick_waits(CommandRegistry& registry, HostContext& host)
 {
-    auto settings = net::NetworkSettings::defaults();
-    settings.print_wait.poll_interval = std::chrono::milliseconds(50);
-    settings.print_wait.time_limit = std::chrono::seconds(2);
-    return settings;
+    print::PrintWaitSettings settings;
+    settings.poll_interval = std::chrono::milliseconds(50);
+    settings.time_limit = std::chrono::seconds(2);
+    return print::register_print_commands(registry, host, settings);
 }
 
 void write_file(std::string const& path, std::string const& content)
@@ -32,13 +33,13 @@ void write_file(std::string const& path, std::string const& content)
 
 class PrintToPdf : public ::testing::Test {
 protected:
-    NetworkHarness bridge { quick_settings() };
-    std::string const path = net::print_temporary_path().string();
+    NetworkHarness bridge { register_with_quick_waits };
+    std::string const path = print::print_temporary_path().string();
 };
 
 TEST_F(PrintToPdf, AnswersTheFinishedFileAndDeletesIt)
 {
-    EXPECT_EQ(net::print_temporary_path().filename(), "velmar-" + std::to_string(::getpid()) + ".pdf");
+    EXPECT_EQ(print::print_temporary_path().filename(), "velmar-" + std::to_string(::getpid()) + ".pdf");
     write_file(path, "left over from an earlier print");
     std::vector<std::string> calls;
     std::thread writer;
@@ -57,21 +58,25 @@ TEST_F(PrintToPdf, AnswersTheFinishedFileAndDeletesIt)
     auto answer = bridge.call("print_to_pdf", { { "widthPt", 595.28 }, { "heightPt", 841.89 } });
     writer.join();
     ASSERT_FALSE(answer.is_error()) << answer.error().message;
-    EXPECT_EQ(answer.value(), net::base64_encode(small_pdf));
+    EXPECT_EQ(answer.value(), encode_base64(small_pdf));
     EXPECT_EQ(calls, (std::vector<std::string> { "595.280000x841.890000 " + path }));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(PrintToPdf, BackendFailureIsLoggedAndEndsInTimeout)
+// The page meets "unsupported" with its own PDF writer, so the answer keeps that word.
+TEST_F(PrintToPdf, BackendFailureIsLoggedAndAnsweredAtOnceAsUnsupported)
 {
     bridge.platform.printer = [](double, double, std::string const&, std::function<void(Result<void>)> done) {
         done(Error { "printer \"Print to File\" not found" });
     };
     ::testing::internal::CaptureStderr();
+    auto started = std::chrono::steady_clock::now();
     auto answer = bridge.call("print_to_pdf", { { "widthPt", 100 }, { "heightPt", 100 } });
     auto logged = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(answer.is_error());
-    EXPECT_EQ(answer.error().message, "timeout");
+    EXPECT_EQ(answer.error().message, "print to PDF unsupported: printer \"Print to File\" not found");
+    EXPECT_EQ(answer.error().code, ErrorCode::Unsupported);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "the wait must not run to its limit";
     EXPECT_THAT(logged, HasSubstr("PrintToPdf: printer \"Print to File\" not found\n"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -130,14 +135,14 @@ TEST(PrintWait, EndMarkerMustBeInTheLast1024Bytes)
         { std::string(5000, 'x') + "%%EOF\r\n", true },
     };
     for (auto const& test : cases)
-        EXPECT_EQ(net::has_pdf_end_marker(test.bytes), test.expected) << test.bytes.size();
+        EXPECT_EQ(print::has_pdf_end_marker(test.bytes), test.expected) << test.bytes.size();
 }
 
 TEST(PrintWait, AnUnreadableFileEndsTheWaitWithItsError)
 {
     TempDir folder;
     std::filesystem::create_directory(folder.path() / "print.pdf"); // metadata readable, content not
-    auto answer = net::wait_for_print_file(folder.path() / "print.pdf", { std::chrono::milliseconds(10), std::chrono::seconds(5) });
+    auto answer = print::wait_for_print_file(folder.path() / "print.pdf", { std::chrono::milliseconds(10), std::chrono::seconds(5) });
     ASSERT_TRUE(answer.is_error());
     EXPECT_NE(answer.error().message, "timeout");
 }

@@ -1,5 +1,5 @@
+#include "app_data.hpp"
 #include "files/file_system.hpp"
-#include "store/app_data.hpp"
 #include "store/settings_protection.hpp"
 #include "support/bridge_harness.hpp"
 #include "support/store_sandbox.hpp"
@@ -8,8 +8,10 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -81,9 +83,26 @@ TEST_F(Store, FolderFollowsXdgDataHomeAndFallsBackToHome)
             env.set("XDG_DATA_HOME", *test.xdg_data_home);
         else
             env.unset("XDG_DATA_HOME");
-        EXPECT_EQ(app_data_folder().value(), test.expected.string());
+        EXPECT_EQ(application_data_folder().value(), test.expected);
+        EXPECT_EQ(models_folder().value(), test.expected / "models") << "models and settings share one folder";
         EXPECT_TRUE(call("autosave_write", { { "contents", "x" } }).value().is_null());
         EXPECT_EQ(slurp(test.expected / "autosave.velmar"), "x");
+    }
+}
+
+// A relative HOME would move the folder with the working directory: like a relative
+// XDG_DATA_HOME it is ignored, and the account's own home folder is used.
+TEST_F(Store, RelativeOrEmptyHomeFallsBackToTheAccountsHomeFolder)
+{
+    struct passwd* account = ::getpwuid(::getuid());
+    ASSERT_TRUE(account && account->pw_dir && account->pw_dir[0] == '/');
+    fs::path const expected = fs::path(account->pw_dir) / ".local/share/app.velmar.desktop";
+    for (char const* home : { "relative/home", "", "." }) {
+        ScopedEnv env;
+        env.unset("XDG_DATA_HOME");
+        env.set("HOME", home);
+        EXPECT_EQ(application_data_folder().value(), expected) << "HOME=" << home;
+        EXPECT_EQ(models_folder().value(), expected / "models") << "HOME=" << home;
     }
 }
 
@@ -167,7 +186,7 @@ TEST_F(Store, SettingsRoundTripExactlyButAreNeverStoredInTheClear)
 TEST_F(Store, KeyFileIsPrivateToTheUser)
 {
     ASSERT_TRUE(call("settings_write", { { "contents", settings_text } }).value().is_null());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(sandbox.file("settings-key").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(status.st_uid, ::getuid());

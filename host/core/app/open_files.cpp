@@ -27,7 +27,7 @@ bool is_thesis_file_argument(std::string const& path)
 {
     if (!ends_with_velmar_extension(path))
         return false;
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

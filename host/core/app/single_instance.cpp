@@ -1,6 +1,7 @@
 #include "single_instance.hpp"
 
 #include "../json.hpp"
+#include "../text/utf8.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,17 +22,17 @@ static constexpr int read_timeout_ms = 2000;
 Result<std::string> single_instance_directory()
 {
     if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat info {};
+        struct stat info { };
         if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
             return std::string(runtime);
     }
     char const* tmp = std::getenv("TMPDIR");
     std::string directory = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmar-" + std::to_string(::getuid());
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        return Error::from_errno(directory, errno);
-    struct stat info {};
+        return Error::from_syscall("mkdir", directory, errno);
+    struct stat info { };
     if (::lstat(directory.c_str(), &info) != 0)
-        return Error::from_errno(directory, errno);
+        return Error::from_syscall("lstat", directory, errno);
     // Someone else's folder, or one others can write, could be used to intercept files.
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
         return Error { directory + ": not a private folder of this user" };
@@ -40,8 +41,12 @@ Result<std::string> single_instance_directory()
 
 std::string encode_hand_over(HandOver const& hand_over)
 {
-    Json message = { { "args", hand_over.arguments }, { "cwd", hand_over.working_directory } };
-    return message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    // Paths are bytes; JSON needs UTF-8. Repaired here, so dumping cannot fail.
+    Json arguments = Json::array();
+    for (auto const& argument : hand_over.arguments)
+        arguments.push_back(to_valid_utf8(argument));
+    Json message = { { "args", std::move(arguments) }, { "cwd", to_valid_utf8(hand_over.working_directory) } };
+    return message.dump() + "\n";
 }
 
 Result<HandOver> decode_hand_over(std::string const& text)
@@ -102,13 +107,13 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::try_acquire(std::string 
     std::string socket_path = directory + "/" + app_id + ".sock";
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd < 0)
-        return Error::from_errno(lock_path, errno);
+        return Error::from_syscall("open", lock_path, errno);
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(lock_fd);
         if (error == EWOULDBLOCK)
             return std::unique_ptr<InstanceServer> {};
-        return Error::from_errno(lock_path, error);
+        return Error::from_syscall("flock", lock_path, error);
     }
     // We hold the lock, so any socket file left behind belongs to a copy that died.
     ::unlink(socket_path.c_str());
@@ -121,16 +126,18 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::try_acquire(std::string 
     if (listen_fd < 0) {
         int error = errno;
         ::close(lock_fd);
-        return Error::from_errno("socket", error);
+        return Error::from_syscall("socket", "AF_UNIX", error);
     }
     mode_t old_mask = ::umask(0077);
     int bound = ::bind(listen_fd, reinterpret_cast<sockaddr const*>(&address.value()), sizeof(sockaddr_un));
     ::umask(old_mask);
-    if (bound != 0 || ::listen(listen_fd, 8) != 0) {
+    char const* failed_call = bound != 0 ? "bind" : ::listen(listen_fd, 8) != 0 ? "listen"
+                                                                                : nullptr;
+    if (failed_call) {
         int error = errno;
         ::close(listen_fd);
         ::close(lock_fd);
-        return Error::from_errno(socket_path, error);
+        return Error::from_syscall(failed_call, socket_path, error);
     }
     return std::unique_ptr<InstanceServer>(new InstanceServer(lock_fd, listen_fd, socket_path));
 }
@@ -215,7 +222,8 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
     for (std::size_t i = 1; i < absolute.arguments.size(); ++i)
         absolute.arguments[i] = absolute_path(absolute.arguments[i], hand_over.working_directory);
 
-    auto address = TRY(socket_address(directory + "/" + app_id + ".sock"));
+    std::string const socket_path = directory + "/" + app_id + ".sock";
+    auto address = TRY(socket_address(socket_path));
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto remaining_ms = [&] {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -227,13 +235,13 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
     while (true) {
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
-            return Error::from_errno("socket", errno);
+            return Error::from_syscall("socket", "AF_UNIX", errno);
         if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0)
             break;
         int error = errno;
         ::close(fd);
         if (remaining_ms() == 0)
-            return Error::from_errno("connect", error);
+            return Error::from_syscall("connect", socket_path, error);
         ::usleep(20'000);
     }
 
@@ -243,7 +251,7 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
         pollfd wait { fd, POLLOUT, 0 };
         if (::poll(&wait, 1, remaining_ms()) <= 0) {
             ::close(fd);
-            return Error { "hand-over: timeout" };
+            return Error { "hand-over: timeout", ErrorCode::Timeout };
         }
         ssize_t count = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
@@ -251,7 +259,7 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
         if (count <= 0) {
             int error = errno;
             ::close(fd);
-            return Error::from_errno("send", error);
+            return Error::from_syscall("send", socket_path, error);
         }
         sent += static_cast<std::size_t>(count);
     }
@@ -260,7 +268,7 @@ Result<void> hand_over_to_running_copy(std::string const& directory, std::string
     bool acknowledged = ::poll(&wait, 1, remaining_ms()) > 0 && ::read(fd, ack, sizeof ack) > 0 && ack[0] == 'o';
     ::close(fd);
     if (!acknowledged)
-        return Error { "hand-over: no answer from the running copy" };
+        return Error { "hand-over: no answer from the running copy", ErrorCode::Timeout };
     return {};
 }
 

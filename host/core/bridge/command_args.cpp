@@ -10,7 +10,7 @@ Error CommandArgs::invalid(std::string_view key, std::string_view expected) cons
     message += m_command;
     message += "`: expected ";
     message += expected;
-    return Error { std::move(message) };
+    return Error { std::move(message), ErrorCode::InvalidArgs };
 }
 
 Result<Json const*> CommandArgs::required(std::string_view key) const
@@ -25,7 +25,7 @@ Result<Json const*> CommandArgs::required(std::string_view key) const
         message += m_command;
         message += " missing required key ";
         message += key;
-        return Error { std::move(message) };
+        return Error { std::move(message), ErrorCode::InvalidArgs };
     }
     return &*it;
 }

@@ -34,27 +34,66 @@ static std::string describe_exception(std::string const& name, char const* what)
     return "command `" + name + "` failed: " + what;
 }
 
-// A reply that answers at most once, so a handler that throws after replying, or
-// replies twice, cannot answer the page twice.
-static Reply answer_once(Reply reply)
+// Shared by every copy of one call's Reply. It answers at most once, so a handler that
+// throws after replying, or replies twice, cannot answer the page twice; and when the
+// last copy goes away unanswered (a task dropped or thrown out of its worker), it answers
+// with an error, so the page's promise never stays pending.
+class ReplyOnce {
+public:
+    ReplyOnce(std::string command, Reply reply)
+        : m_command(std::move(command))
+        , m_reply(std::move(reply))
+    {
+    }
+
+    ReplyOnce(ReplyOnce const&) = delete;
+    ReplyOnce& operator=(ReplyOnce const&) = delete;
+
+    ~ReplyOnce()
+    {
+        if (m_answered.load())
+            return;
+        // Destroyed while an exception is being handled: the task that held the reply
+        // threw, and its text is the best answer.
+        try {
+            if (auto current = std::current_exception())
+                std::rethrow_exception(current);
+            answer(Error { "command `" + m_command + "` ended without an answer" });
+        } catch (std::exception const& error) {
+            answer(Error { describe_exception(m_command, error.what()) });
+        } catch (...) {
+            answer(Error { describe_exception(m_command, "unknown exception") });
+        }
+    }
+
+    void answer(Result<Json> result)
+    {
+        if (!m_answered.exchange(true))
+            m_reply(std::move(result));
+    }
+
+private:
+    std::string m_command;
+    Reply m_reply;
+    std::atomic<bool> m_answered { false };
+};
+
+static Reply answer_once(std::string const& command, Reply reply)
 {
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    return [answered, reply = std::move(reply)](Result<Json> result) {
-        if (!answered->exchange(true))
-            reply(std::move(result));
-    };
+    auto once = std::make_shared<ReplyOnce>(command, std::move(reply));
+    return [once](Result<Json> result) { once->answer(std::move(result)); };
 }
 
 void CommandRegistry::invoke(std::string const& name, Json arguments, Reply raw_reply) const
 {
-    Reply reply = answer_once(std::move(raw_reply));
+    Reply reply = answer_once(name, std::move(raw_reply));
     auto it = m_commands.find(name);
     if (it == m_commands.end()) {
-        reply(Error { "command `" + name + "` not found" });
+        reply(Error { "command `" + name + "` not found", ErrorCode::NotFound });
         return;
     }
     if (!arguments.is_object()) {
-        reply(Error { "invalid args for command `" + name + "`: expected an object" });
+        reply(Error { "invalid args for command `" + name + "`: expected an object", ErrorCode::InvalidArgs });
         return;
     }
     CommandArgs args(name, std::move(arguments));

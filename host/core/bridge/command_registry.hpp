@@ -11,7 +11,9 @@
 
 namespace velmar {
 
-// Called exactly once with the command's answer, from any thread.
+// Called with the command's answer, from any thread. The registry makes every call
+// answer exactly once: later answers are ignored, and a Reply whose last copy is
+// destroyed unanswered answers with an error by itself.
 using Reply = std::function<void(Result<Json>)>;
 
 // Runs to completion on the event-loop thread.

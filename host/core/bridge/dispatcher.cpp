@@ -29,17 +29,17 @@ void Dispatcher::dispatch(std::string_view message, PageReply reply) const
 {
     Json parsed = parse_json(message);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        reply(Error { "malformed bridge message: not a JSON object" });
+        reply(Error { "malformed bridge message: not a JSON object", ErrorCode::InvalidArgs });
         return;
     }
     auto token = parsed.find("token");
     if (token == parsed.end() || !token->is_string() || !same_secret(token->get_ref<std::string const&>(), m_secret)) {
-        reply(Error { "bridge call refused: caller is not the application page" });
+        reply(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
         return;
     }
     auto command = parsed.find("cmd");
     if (command == parsed.end() || !command->is_string()) {
-        reply(Error { "malformed bridge message: missing command name `cmd`" });
+        reply(Error { "malformed bridge message: missing command name `cmd`", ErrorCode::InvalidArgs });
         return;
     }
     Json arguments = Json::object();

@@ -1,5 +1,7 @@
 #include "json_codec.hpp"
 
+#include "../text/utf8.hpp"
+
 #include <simdjson.h>
 
 namespace velmar {
@@ -38,38 +40,6 @@ Json from_simdjson(simdjson::dom::element element)
     return Json(nullptr);
 }
 
-// Length of the valid UTF-8 sequence starting at `text[0]`, or 0 if it is not one.
-std::size_t valid_utf8_length(unsigned char const* text, std::size_t available)
-{
-    unsigned char lead = text[0];
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (available < length || text[1] < low || text[1] > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (text[i] < 0x80 || text[i] > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 void write_string(std::string& out, std::string const& text)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -87,14 +57,12 @@ void write_string(std::string& out, std::string const& text)
             break;
         unsigned char c = bytes[i];
         if (c >= 0x80) {
-            std::size_t length = valid_utf8_length(bytes + i, size - i);
-            if (length == 0) {
+            auto const step = next_utf8_step(text, i);
+            if (step.valid)
+                out.append(text, i, step.length);
+            else
                 out.append("\xEF\xBF\xBD");
-                ++i;
-            } else {
-                out.append(text, i, length);
-                i += length;
-            }
+            i += step.length;
             continue;
         }
         switch (c) {
@@ -171,6 +139,14 @@ std::string encode_for_page(Json const& value)
         out.reserve(value.get_ref<std::string const&>().size() + 2);
     write_value(out, value);
     return out;
+}
+
+std::string encode_error_for_page(Error const& error)
+{
+    Json answer = Json::object();
+    answer["code"] = std::string(error_code_name(error.code));
+    answer["message"] = error.message;
+    return encode_for_page(answer);
 }
 
 }

@@ -45,7 +45,8 @@ static std::string folder_of(std::string const& target)
 // (some special and network file systems); there is nothing more to do for them.
 static bool sync_unsupported(int error_number)
 {
-    return error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP;
+    // ENOTSUP and EOPNOTSUPP are one value on Linux but not on every system.
+    return error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP; // NOLINT(misc-redundant-expression)
 }
 
 static int sync_descriptor(int fd)
@@ -58,17 +59,17 @@ static int sync_descriptor(int fd)
     return 0;
 }
 
-static Result<void> write_all(int fd, std::string_view bytes)
+static Result<void> write_all(int fd, std::string const& path, std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return Error::from_errno(errno);
+            return Error::from_syscall("write", path, errno);
         }
         if (written == 0)
-            return Error { "write accepted no bytes" };
+            return Error { "write(" + path + "): no bytes accepted", ErrorCode::Io };
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
@@ -78,9 +79,9 @@ static Result<void> sync_folder(std::string const& folder)
 {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.is_open())
-        return Error::from_errno(errno);
+        return Error::from_syscall("open", folder, errno);
     if (int error_number = sync_descriptor(fd.get()))
-        return Error::from_errno(error_number);
+        return Error::from_syscall("fsync", folder, error_number);
     return {};
 }
 
@@ -91,25 +92,25 @@ Result<void> write_atomically(std::string const& target, std::string_view bytes,
     // A path that ends in a folder (".", "..", a trailing slash) can never become a file;
     // refuse it before a temporary file is created in the wrong place.
     if (name.empty() || name == "." || name == "..")
-        return Error::from_errno(EISDIR);
+        return Error::from_syscall("open", target, EISDIR);
 
     auto const temporary = temporary_path_for(target);
     mode_t const mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (!fd.is_open())
-        return Error::from_errno(errno);
+        return Error::from_syscall("open", temporary, errno);
     // A stray temporary file from an earlier failure keeps its old mode through O_TRUNC.
     if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), 0600) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("fchmod", temporary, errno);
 
-    TRY(write_all(fd.get(), bytes));
+    TRY(write_all(fd.get(), temporary, bytes));
     if (int error_number = sync_descriptor(fd.get()))
-        return Error::from_errno(error_number);
+        return Error::from_syscall("fsync", temporary, error_number);
     if (int error_number = fd.close())
-        return Error::from_errno(error_number);
+        return Error::from_syscall("close", temporary, error_number);
 
     if (::rename(temporary.c_str(), target.c_str()) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("rename", temporary + " → " + target, errno);
 
     // The rename is only durable once the folder entry itself is on disk.
     TRY(sync_folder(folder_of(target)));

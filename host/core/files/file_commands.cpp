@@ -1,9 +1,9 @@
 #include "file_commands.hpp"
 
+#include "../text/base64.hpp"
+#include "../text/utf8.hpp"
 #include "atomic_write.hpp"
-#include "base64.hpp"
 #include "file_system.hpp"
-#include "utf8.hpp"
 
 #include <string_view>
 

@@ -14,13 +14,13 @@ namespace velmar {
 Result<void> check_path(std::string const& path)
 {
     if (path.find('\0') != std::string::npos)
-        return Error { "path contains a NUL byte" };
+        return Error { "path contains a NUL byte", ErrorCode::InvalidArgs };
     return {};
 }
 
-static Error from_error_code(std::error_code const& code)
+static Error from_error_code(std::string_view call, std::string_view subject, std::error_code const& code)
 {
-    return Error { code.message() };
+    return Error::from_syscall(call, subject, code.value());
 }
 
 Result<std::string> read_file(std::string const& path)
@@ -30,12 +30,12 @@ Result<std::string> read_file(std::string const& path)
     // ignore it.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.is_open())
-        return Error::from_errno(errno);
-    struct stat status {};
+        return Error::from_syscall("open", path, errno);
+    struct stat status { };
     if (::fstat(fd.get(), &status) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("fstat", path, errno);
     if (S_ISDIR(status.st_mode))
-        return Error::from_errno(EISDIR);
+        return Error::from_syscall("read", path, EISDIR);
 
     std::string data;
     std::size_t chunk = S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
@@ -47,7 +47,7 @@ Result<std::string> read_file(std::string const& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Error::from_errno(errno);
+            return Error::from_syscall("read", path, errno);
         }
         if (got == 0)
             break;
@@ -61,7 +61,7 @@ Result<std::string> read_file(std::string const& path)
 Result<std::optional<std::string>> read_file_if_exists(std::string const& path)
 {
     TRY(check_path(path));
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
         return std::optional<std::string> {};
     return std::optional<std::string> { TRY(read_file(path)) };
@@ -71,16 +71,16 @@ Result<void> make_dirs(std::string const& path)
 {
     TRY(check_path(path));
     if (path.empty())
-        return Error::from_errno(ENOENT);
+        return Error::from_syscall("mkdir", path, ENOENT);
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error)
-        return from_error_code(error);
-    struct stat status {};
+        return from_error_code("mkdir", path, error);
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("stat", path, errno);
     if (!S_ISDIR(status.st_mode))
-        return Error::from_errno(ENOTDIR);
+        return Error::from_syscall("mkdir", path, ENOTDIR);
     return {};
 }
 
@@ -88,16 +88,16 @@ bool is_regular_file(std::string const& path)
 {
     if (path.find('\0') != std::string::npos)
         return false;
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 Result<std::uint64_t> file_size(std::string const& path)
 {
     TRY(check_path(path));
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("stat", path, errno);
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -105,20 +105,20 @@ Result<void> copy_file(std::string const& from, std::string const& to)
 {
     TRY(check_path(from));
     TRY(check_path(to));
-    struct stat source {};
+    struct stat source { };
     if (::stat(from.c_str(), &source) < 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("stat", from, errno);
     if (S_ISDIR(source.st_mode))
-        return Error::from_errno(EISDIR);
+        return Error::from_syscall("copy_file", from + " → " + to, EISDIR);
     // Copying a file onto itself would truncate it before reading it: the content is
     // already where it was asked to be, so there is nothing to do.
-    struct stat destination {};
+    struct stat destination { };
     if (::stat(to.c_str(), &destination) == 0 && destination.st_dev == source.st_dev && destination.st_ino == source.st_ino)
         return {};
     std::error_code error;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
-        return from_error_code(error);
+        return from_error_code("copy_file", from + " → " + to, error);
     return {};
 }
 
@@ -126,7 +126,7 @@ Result<void> remove_file_if_exists(std::string const& path)
 {
     TRY(check_path(path));
     if (::unlink(path.c_str()) < 0 && errno != ENOENT)
-        return Error::from_errno(errno);
+        return Error::from_syscall("unlink", path, errno);
     return {};
 }
 

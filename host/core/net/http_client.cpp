@@ -12,7 +12,7 @@
 namespace velmar::net {
 
 static constexpr long maximum_redirects = 10;
-static constexpr long receive_buffer_bytes = 512 * 1024;
+static constexpr long receive_buffer_bytes = 512L * 1024;
 
 static bool is_token_char(char c)
 {
@@ -52,7 +52,7 @@ Result<std::string> check_method(std::string_view method)
             c = static_cast<char>(c - 'a' + 'A');
     }
     if (!is_token(upper))
-        return Error { "invalid HTTP method" };
+        return Error { "invalid HTTP method", ErrorCode::InvalidArgs };
     return upper;
 }
 
@@ -60,11 +60,11 @@ Result<void> check_header(StringPair const& header)
 {
     auto const& [name, value] = header;
     if (!is_token(name))
-        return Error { "invalid HTTP header name" };
+        return Error { "invalid HTTP header name", ErrorCode::InvalidArgs };
     for (char c : value) {
         auto byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
-            return Error { "invalid HTTP header value for header " + name };
+            return Error { "invalid HTTP header value for header " + name, ErrorCode::InvalidArgs };
     }
     return {};
 }
@@ -84,6 +84,7 @@ struct Transfer {
     std::string body;
     std::optional<Error> sink_error;
     int upload_fd { -1 };
+    std::string upload_path;
 };
 
 }
@@ -119,7 +120,7 @@ static size_t on_upload_read(char* buffer, size_t size, size_t count, void* opaq
         if (got >= 0)
             return static_cast<size_t>(got);
         if (errno != EINTR) {
-            transfer->sink_error = Error::from_errno("upload file", errno);
+            transfer->sink_error = Error::from_syscall("read", transfer->upload_path, errno);
             return CURL_READFUNC_ABORT;
         }
     }
@@ -155,12 +156,12 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     if (request.body_file) {
         upload = FileDescriptor(::open(request.body_file->c_str(), O_RDONLY | O_CLOEXEC));
         if (!upload.is_open())
-            return Error::from_errno(request.body_file->string(), errno);
-        struct stat info {};
+            return Error::from_syscall("open", request.body_file->string(), errno);
+        struct stat info { };
         if (::fstat(upload.get(), &info) != 0)
-            return Error::from_errno(request.body_file->string(), errno);
+            return Error::from_syscall("fstat", request.body_file->string(), errno);
         if (!S_ISREG(info.st_mode))
-            return Error { request.body_file->string() + ": not a regular file" };
+            return Error { request.body_file->string() + ": not a regular file", ErrorCode::InvalidArgs };
         upload_size = info.st_size;
     }
 
@@ -168,7 +169,7 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     if (!handle)
         return Error { "HTTP client could not be created" };
     CURL* curl = handle.get();
-    Transfer transfer { curl, &sink, {}, {}, upload.get() };
+    Transfer transfer { curl, &sink, {}, {}, upload.get(), request.body_file ? request.body_file->string() : std::string() };
     char error_text[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -226,7 +227,7 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
         if (!grown)
             return false;
         raw_headers = grown;
-        headers.release();
+        (void)headers.release(); // the old head is now inside the grown list
         headers.reset(raw_headers);
         return true;
     };
@@ -235,7 +236,10 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     for (auto const& [name, value] : request.headers) {
         has_content_type |= equals_ignoring_case(name, "Content-Type");
         has_expect |= equals_ignoring_case(name, "Expect");
-        if (!append(value.empty() ? name + ";" : name + ": " + value))
+        std::string line = name;
+        line += value.empty() ? ";" : ": "; // "Name;" sends an empty value
+        line += value;
+        if (!append(line))
             return Error { "out of memory" };
     }
     // The body is sent as given: no form content type, no 100-continue round trip.
@@ -249,7 +253,8 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     if (transfer.sink_error)
         return std::move(*transfer.sink_error);
     if (code != CURLE_OK)
-        return Error { error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code)) };
+        return Error { error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code)),
+            code == CURLE_OPERATION_TIMEDOUT ? ErrorCode::Timeout : ErrorCode::Network };
 
     HttpResponse response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

@@ -60,7 +60,7 @@ public:
             return {};
         m_file = FileDescriptor(::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!m_file.is_open())
-            return Error::from_errno(m_partial.string(), errno);
+            return Error::from_syscall("open", m_partial.string(), errno);
         return {};
     }
 
@@ -86,9 +86,9 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0)
-                return Error::from_errno(m_partial.string(), errno);
+                return Error::from_syscall("write", m_partial.string(), errno);
             if (written == 0)
-                return Error::from_errno(m_partial.string(), ENOSPC);
+                return Error::from_syscall("write", m_partial.string(), ENOSPC);
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
         m_loaded += m_block.size();
@@ -104,7 +104,7 @@ public:
             TRY(flush());
         TRY(open()); // an empty body still makes a (zero-length) file
         if (::close(m_file.release()) != 0)
-            return Error::from_errno(m_partial.string(), errno);
+            return Error::from_syscall("close", m_partial.string(), errno);
         return {};
     }
 
@@ -129,7 +129,7 @@ static bool is_success(long status)
 
 static Error http_status_error(long status)
 {
-    return Error { "HTTP " + std::to_string(status) };
+    return Error { "HTTP " + std::to_string(status), ErrorCode::Network };
 }
 
 Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
@@ -137,10 +137,10 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
     std::error_code error;
     std::filesystem::create_directories(fetch.models_folder, error);
     if (error)
-        return Error { fetch.models_folder.string() + ": " + error.message() };
+        return Error::from_syscall("mkdir", fetch.models_folder.string(), error.value());
 
     auto local_path = fetch.models_folder / fetch.local_name;
-    struct stat info {};
+    struct stat info { };
     if (::stat(local_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         return local_path;
 
@@ -163,7 +163,7 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
     TRY(writer.close());
     std::filesystem::rename(partial_path, local_path, error);
     if (error)
-        return Error { local_path.string() + ": " + error.message() };
+        return Error::from_syscall("rename", partial_path.string() + " → " + local_path.string(), error.value());
     if (fetch.progress)
         fetch.progress(writer.loaded(), writer.loaded());
     return local_path;
@@ -176,7 +176,7 @@ Result<std::uint64_t> models_folder_size(std::filesystem::path const& folder)
     if (error == std::errc::no_such_file_or_directory)
         return std::uint64_t { 0 };
     if (error)
-        return Error { folder.string() + ": " + error.message() };
+        return Error::from_syscall("opendir", folder.string(), error.value());
     std::uint64_t total = 0;
     for (auto const& entry : entries) {
         std::error_code entry_error;
@@ -195,7 +195,7 @@ Result<void> clear_models_folder(std::filesystem::path const& folder)
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error)
-        return Error { folder.string() + ": " + error.message() };
+        return Error::from_syscall("remove_all", folder.string(), error.value());
     return {};
 }
 

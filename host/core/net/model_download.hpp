@@ -27,7 +27,10 @@ class ProgressThinner {
 public:
     static constexpr std::uint64_t default_step = 2'000'000;
 
-    explicit ProgressThinner(std::uint64_t step = default_step) : m_step(step) { }
+    explicit ProgressThinner(std::uint64_t step = default_step)
+        : m_step(step)
+    {
+    }
     bool should_report(std::uint64_t loaded)
     {
         if (loaded - m_last_reported <= m_step)

@@ -10,7 +10,7 @@ namespace velmar::net {
 
 static Error refused()
 {
-    return Error { "path outside the models folder" };
+    return Error { "path outside the models folder", ErrorCode::InvalidArgs };
 }
 
 Result<std::vector<std::string>> models_path_segments(std::string_view encoded_path)
@@ -64,22 +64,22 @@ Result<ModelsFile> open_models_file(std::filesystem::path const& models_folder, 
     // every step refuses links.
     FileDescriptor folder(::open(models_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.is_open())
-        return Error::from_errno(errno);
+        return Error::from_syscall("open", models_folder.string(), errno);
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
         FileDescriptor next(::openat(folder.get(), segments[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open())
-            return Error::from_errno(errno);
+            return Error::from_syscall("openat", segments[i], errno);
         folder = std::move(next);
     }
     // O_NONBLOCK: a named pipe placed in the folder must not hang the request.
     FileDescriptor file(::openat(folder.get(), segments.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.is_open())
-        return Error::from_errno(errno);
-    struct stat info {};
+        return Error::from_syscall("openat", segments.back(), errno);
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("fstat", segments.back(), errno);
     if (!S_ISREG(info.st_mode))
-        return Error { "not a regular file" };
+        return Error { "not a regular file", ErrorCode::NotFound };
     int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "../app_data.hpp"
+#include "../text/base64.hpp"
+#include "../text/utf8.hpp"
 #include "app_config.hpp"
-#include "app_data.hpp"
-#include "encoding.hpp"
 #include "model_download.hpp"
 #include "signin_listener.hpp"
 
@@ -60,7 +61,7 @@ Result<void> check_url(std::string const& url, Schemes schemes)
     // Compared exactly: "HTTPS://" or " https://" are refused too.
     if (url.starts_with("https://") || (schemes == Schemes::HttpAndHttps && url.starts_with("http://")))
         return {};
-    return Error { "URL non valido" };
+    return Error { "URL non valido", ErrorCode::InvalidArgs };
 }
 
 // Checks method and headers before the request is handed to a worker, so a bad call
@@ -78,6 +79,18 @@ Result<HttpRequest> prepare_request(CommandArgs const& args, ProxyProfile const&
     request.user_agent = profile.user_agent;
     request.time_limit = profile.time_limit;
     return request;
+}
+
+// True when every byte is a visible ASCII character, a space or a tab: a header value
+// that can be handed to the page as it is.
+bool is_plain_visible_ascii(std::string_view text)
+{
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte != '\t' && (byte < 0x20 || byte > 0x7E))
+            return false;
+    }
+    return true;
 }
 
 Json optional_text(std::optional<std::string> const& value)
@@ -108,7 +121,7 @@ Json binary_result(HttpResponse const& response)
     Json result = Json::object();
     result["status"] = response.status;
     result["content_type"] = content_type_or_default(response.content_type);
-    result["base64"] = base64_encode(response.body);
+    result["base64"] = encode_base64(response.body);
     return result;
 }
 
@@ -141,7 +154,7 @@ Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<
         if (request.is_error() || body.is_error())
             return reply(request.is_error() ? request.release_error() : body.release_error());
         if (body.value()) {
-            auto decoded = base64_decode(*body.value());
+            auto decoded = decode_base64(*body.value());
             if (decoded.is_error())
                 return reply(decoded.release_error());
             request.value().body = std::move(decoded).value();
@@ -173,7 +186,7 @@ Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<
         perform_on_worker(state, std::move(request), std::move(reply), [](HttpResponse const& response) {
             Json result = Json::object();
             result["content_type"] = content_type_or_default(response.content_type);
-            result["base64"] = base64_encode(response.body);
+            result["base64"] = encode_base64(response.body);
             return result;
         });
     }));
@@ -188,7 +201,7 @@ Result<void> register_model_commands(CommandRegistry& registry, std::shared_ptr<
             return reply(url.release_error());
         auto local_name = model_local_name(url.value(), state->settings.model_hub_base_url);
         if (!local_name)
-            return reply(Error { "URL non consentito" });
+            return reply(Error { "URL non consentito", ErrorCode::InvalidArgs });
         auto folder = models_folder();
         if (folder.is_error())
             return reply(folder.release_error());
@@ -232,9 +245,9 @@ Result<std::uint64_t> read_wait_seconds(CommandArgs const& args)
     auto found = args.raw().find("timeoutSecs");
     std::string const prefix = "invalid args `timeoutSecs` for command `" + args.command() + "`: ";
     if (found == args.raw().end())
-        return Error { prefix + "command " + args.command() + " missing required key timeoutSecs" };
+        return Error { prefix + "command " + args.command() + " missing required key timeoutSecs", ErrorCode::InvalidArgs };
     if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0))
-        return Error { prefix + "expected a non-negative integer" };
+        return Error { prefix + "expected a non-negative integer", ErrorCode::InvalidArgs };
     return found->get<std::uint64_t>();
 }
 
@@ -264,40 +277,6 @@ Result<void> register_signin_commands(CommandRegistry& registry, std::shared_ptr
     return {};
 }
 
-Result<void> register_print_command(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
-{
-    return registry.add_async("print_to_pdf", [state](CommandArgs const& args, Reply reply) {
-        auto width = read_page_side(args, "widthPt");
-        auto height = read_page_side(args, "heightPt");
-        if (width.is_error() || height.is_error())
-            return reply(width.is_error() ? width.release_error() : height.release_error());
-
-        auto path = print_temporary_path();
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-
-        // The print backend reports failures only to the standard error stream: the wait
-        // below then ends in "timeout", which the page answers with its own PDF writer.
-        state->host.platform.post_to_ui([state, width = width.value(), height = height.value(), path] {
-            state->host.platform.print_page_to_pdf(width, height, path.string(), [](Result<void> printed) {
-                if (printed.is_error()) {
-                    std::fprintf(stderr, "PrintToPdf: %s\n", printed.error().message.c_str());
-                    std::fflush(stderr);
-                }
-            });
-        });
-        state->host.tasks.run([state, path, reply = std::move(reply)] {
-            auto bytes = wait_for_print_file(path, state->settings.print_wait);
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-            if (bytes.is_error())
-                reply(bytes.release_error());
-            else
-                reply(Json(base64_encode(bytes.value())));
-        });
-    });
-}
-
 }
 
 Result<void> register_network_commands(CommandRegistry& registry, HostContext& host, NetworkSettings settings)
@@ -306,7 +285,6 @@ Result<void> register_network_commands(CommandRegistry& registry, HostContext& h
     TRY(register_proxy_commands(registry, state));
     TRY(register_model_commands(registry, state));
     TRY(register_signin_commands(registry, state));
-    TRY(register_print_command(registry, state));
     return {};
 }
 

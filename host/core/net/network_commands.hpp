@@ -3,7 +3,6 @@
 #include "../bridge/command_registry.hpp"
 #include "../host_context.hpp"
 #include "http_client.hpp"
-#include "print_wait.hpp"
 
 #include <string>
 
@@ -14,7 +13,6 @@ namespace velmar::net {
 struct NetworkSettings {
     TlsSettings tls;
     std::string model_hub_base_url;
-    PrintWaitSettings print_wait;
 
     static NetworkSettings defaults();
 };
@@ -25,7 +23,7 @@ Result<void> register_network_commands(CommandRegistry& registry, HostContext& h
 
 namespace velmar {
 
-// Registers the network proxy, model download, sign-in listener and printing to PDF.
+// Registers the network proxy, model download and sign-in listener.
 Result<void> register_network_commands(CommandRegistry& registry, HostContext& host);
 
 }

@@ -1,6 +1,6 @@
 #include "signin_listener.hpp"
 
-#include "encoding.hpp"
+#include "../text/utf8.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,18 +25,18 @@ Result<int> SigninListener::listen()
 {
     FileDescriptor socket_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket_fd.is_open())
-        return Error::from_errno(errno);
+        return Error::from_syscall("socket", "127.0.0.1", errno);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(socket_fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("bind", "127.0.0.1", errno);
     if (::listen(socket_fd.get(), 128) != 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("listen", "127.0.0.1", errno);
     socklen_t length = sizeof address;
     if (::getsockname(socket_fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("getsockname", "127.0.0.1", errno);
     int port = ntohs(address.sin_port);
 
     std::lock_guard lock(m_mutex);
@@ -48,7 +48,7 @@ Result<FileDescriptor> SigninListener::take()
 {
     std::lock_guard lock(m_mutex);
     if (!m_listener.is_open())
-        return Error { "nessuna attesa in corso" };
+        return Error { "nessuna attesa in corso", ErrorCode::NotFound };
     return std::move(m_listener);
 }
 
@@ -78,7 +78,7 @@ static std::size_t white_space_length(std::string_view text)
         if (first == 0xE1 && second == 0x9A && third == 0x80) // U+1680
             return 3;
         if (first == 0xE2 && second == 0x80 && (third <= 0x8A || third == 0xA8 || third == 0xA9 || third == 0xAF))
-            return 3; // U+2000..U+200A, U+2028, U+2029, U+202F
+            return 3;                                         // U+2000..U+200A, U+2028, U+2029, U+202F
         if (first == 0xE2 && second == 0x81 && third == 0x9F) // U+205F
             return 3;
         if (first == 0xE3 && second == 0x80 && third == 0x80) // U+3000
@@ -167,18 +167,18 @@ Result<std::string> wait_for_signin_redirect(FileDescriptor listener, std::chron
 {
     int flags = ::fcntl(listener.get(), F_GETFL);
     if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0)
-        return Error::from_errno(errno);
+        return Error::from_syscall("fcntl", "sign-in listener", errno);
     auto deadline = std::chrono::steady_clock::now() + wait;
     while (true) {
         if (std::chrono::steady_clock::now() >= deadline)
-            return Error { "timeout" };
+            return Error { "timeout", ErrorCode::Timeout };
         FileDescriptor connection(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.is_open()) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                 std::this_thread::sleep_for(accept_poll_interval);
                 continue;
             }
-            return Error::from_errno(errno);
+            return Error::from_syscall("accept4", "sign-in listener", errno);
         }
         auto query = request_query(read_request(connection.get()));
         if (is_signin_redirect(query)) {

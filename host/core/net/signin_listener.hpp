@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../result.hpp"
 #include "../files/file_descriptor.hpp"
+#include "../result.hpp"
 
 #include <chrono>
 #include <cstdint>

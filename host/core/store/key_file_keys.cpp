@@ -1,8 +1,8 @@
 #include "settings_keys.hpp"
 
 #include "../files/atomic_write.hpp"
-#include "../files/base64.hpp"
 #include "../files/file_system.hpp"
+#include "../text/base64.hpp"
 
 #include <sodium.h>
 #include <unistd.h>

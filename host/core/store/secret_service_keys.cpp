@@ -1,6 +1,6 @@
 #include "settings_keys.hpp"
 
-#include "../files/base64.hpp"
+#include "../text/base64.hpp"
 #include "app_config.hpp"
 
 #include <cstdlib>
@@ -38,7 +38,7 @@ bool session_bus_known()
     char const* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return false;
-    struct stat status {};
+    struct stat status { };
     return ::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 

@@ -1,7 +1,7 @@
 #include "settings_protection.hpp"
 
-#include "../files/base64.hpp"
-#include "../files/utf8.hpp"
+#include "../text/base64.hpp"
+#include "../text/utf8.hpp"
 
 #include <sodium.h>
 
@@ -13,7 +13,7 @@ static constexpr std::string_view key_file_name = "settings-key";
 
 static Error cannot_unprotect(std::string_view why)
 {
-    return Error { "settings.json cannot be unprotected: " + std::string(why) };
+    return Error { "settings.json cannot be unprotected: " + std::string(why), ErrorCode::InvalidData };
 }
 
 bool is_plain_settings(std::string_view stored)

@@ -1,9 +1,9 @@
 #include "store_commands.hpp"
 
+#include "../app_data.hpp"
 #include "../files/atomic_write.hpp"
 #include "../files/file_system.hpp"
-#include "../files/utf8.hpp"
-#include "app_data.hpp"
+#include "../text/utf8.hpp"
 #include "settings_protection.hpp"
 
 #include <sodium.h>
@@ -21,9 +21,23 @@ enum class CreateFolder {
     Yes,
 };
 
+// A dictionary identifier: 1 to 64 ASCII letters, digits, "-" or "_". Nothing else can
+// appear, so an identifier never leads out of the dictionaries folder.
+bool is_valid_dictionary_id(std::string_view id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (char c : id) {
+        bool const allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 Result<std::string> store_folder(CreateFolder create)
 {
-    auto folder = TRY(app_data_folder());
+    auto folder = TRY(application_data_folder()).string();
     if (create == CreateFolder::Yes)
         TRY(make_dirs(folder));
     return folder;
@@ -34,8 +48,8 @@ Result<std::string> store_folder(CreateFolder create)
 Result<std::string> dictionary_path(std::string const& id)
 {
     if (!is_valid_dictionary_id(id))
-        return Error { "identificativo non valido" };
-    auto folder = TRY(app_data_folder()) + "/" + dictionaries_name;
+        return Error { "identificativo non valido", ErrorCode::InvalidArgs };
+    auto folder = (TRY(application_data_folder()) / dictionaries_name).string();
     TRY(make_dirs(folder));
     return folder + "/" + id + ".json";
 }

@@ -1,7 +1,7 @@
 #include "stored_ui.hpp"
 
-#include "app_config.hpp"
 #include "../text/hex.hpp"
+#include "app_config.hpp"
 
 #include <algorithm>
 #include <brotli/decode.h>

@@ -86,11 +86,12 @@ TestCertificates const& TestCertificates::get()
                                    "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
         std::string const key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         run("openssl req -x509" + key + " -keyout " + dir + "/ca.key -out " + dir + "/ca.pem -days 2"
-            " -subj '/CN=Velmar Test CA' -addext basicConstraints=critical,CA:TRUE"
-            " -addext keyUsage=critical,keyCertSign,cRLSign");
+                                                                                    " -subj '/CN=Velmar Test CA' -addext basicConstraints=critical,CA:TRUE"
+                                                                                    " -addext keyUsage=critical,keyCertSign,cRLSign");
         run("openssl req" + key + " -keyout " + dir + "/server.key -out " + dir + "/server.csr -subj /CN=127.0.0.1");
         run("openssl x509 -req -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir + "/ca.key"
-            " -CAcreateserial -out " + dir + "/server.pem -days 2 -extfile " + dir + "/server.ext");
+                                                                                                  " -CAcreateserial -out "
+            + dir + "/server.pem -days 2 -extfile " + dir + "/server.ext");
         return TestCertificates { dir + "/ca.pem", dir + "/server.pem", dir + "/server.key" };
     }();
     return certificates;
@@ -100,7 +101,10 @@ namespace {
 
 class PlainConnection final : public ServerConnection {
 public:
-    explicit PlainConnection(int fd) : m_fd(fd) { }
+    explicit PlainConnection(int fd)
+        : m_fd(fd)
+    {
+    }
     bool send(std::string_view bytes) override
     {
         while (!bytes.empty()) {
@@ -121,7 +125,10 @@ private:
 
 class TlsConnection final : public ServerConnection {
 public:
-    explicit TlsConnection(SSL* ssl) : m_ssl(ssl) { }
+    explicit TlsConnection(SSL* ssl)
+        : m_ssl(ssl)
+    {
+    }
     bool send(std::string_view bytes) override
     {
         while (!bytes.empty()) {

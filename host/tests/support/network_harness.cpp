@@ -5,8 +5,15 @@
 namespace velmar::testing {
 
 NetworkHarness::NetworkHarness(net::NetworkSettings settings)
+    : NetworkHarness([&settings](CommandRegistry& registry, HostContext& host) {
+        return net::register_network_commands(registry, host, std::move(settings));
+    })
 {
-    if (auto registered = net::register_network_commands(registry, host, std::move(settings)); registered.is_error())
+}
+
+NetworkHarness::NetworkHarness(std::function<Result<void>(CommandRegistry&, HostContext&)> const& register_commands)
+{
+    if (auto registered = register_commands(registry, host); registered.is_error())
         throw std::runtime_error(registered.error().message);
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     static constexpr char const* secret = "test-secret";
 
     explicit NetworkHarness(net::NetworkSettings settings);
+    // Registers only what `register_commands` adds, on the same fake event loop.
+    explicit NetworkHarness(std::function<Result<void>(CommandRegistry&, HostContext&)> const& register_commands);
 
     // Calls a command as the page does and waits for the answer on the fake event loop.
     Result<Json> call(std::string const& command, Json arguments, std::chrono::milliseconds timeout = std::chrono::seconds(60));

@@ -14,19 +14,23 @@ std::string encode_base64(std::string_view bytes)
     return text;
 }
 
+static Error invalid_base64(std::size_t offset)
+{
+    return Error { "invalid Base64 text at offset " + std::to_string(offset), ErrorCode::InvalidData };
+}
+
 Result<std::string> decode_base64(std::string_view text)
 {
-    if (text.size() % 4 != 0)
-        return Error { "invalid Base64 text: its length " + std::to_string(text.size()) + " is not a multiple of 4" };
-    std::string bytes(text.size() / 4 * 3, '\0');
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
     std::size_t decoded_size = 0;
     char const* end = nullptr;
     int const status = sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
         text.size(), nullptr, &decoded_size, &end, sodium_base64_VARIANT_ORIGINAL);
-    if (status != 0 || end != text.data() + text.size()) {
-        auto offset = end ? static_cast<std::size_t>(end - text.data()) : 0;
-        return Error { "invalid Base64 text: unexpected character or padding at offset " + std::to_string(offset) };
-    }
+    if (status != 0 || end != text.data() + text.size())
+        return invalid_base64(end ? static_cast<std::size_t>(end - text.data()) : 0);
+    // A last group of fewer than four characters is missing its padding.
+    if (text.size() % 4 != 0)
+        return invalid_base64(text.size() - text.size() % 4);
     bytes.resize(decoded_size);
     return bytes;
 }

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace velmar::net {
+namespace velmar::print {
 
 struct PrintWaitSettings {
     std::chrono::milliseconds poll_interval { 250 };
@@ -24,9 +26,15 @@ std::filesystem::path print_temporary_path();
 // True when "%%EOF" occurs within the last 1024 bytes.
 bool has_pdf_end_marker(std::string_view bytes);
 
+// Answers the print backend's failure once it has reported one. Called from the waiting
+// thread on every poll.
+using PrintFailure = std::function<std::optional<Error>()>;
+
 // Waits on the calling (blocking) thread until the print backend has finished writing
 // `path`: a non-zero size seen unchanged on three polls in a row and the end marker
-// present. Answers the bytes, "timeout", or the read error. Leaves the file alone.
-Result<std::string> wait_for_print_file(std::filesystem::path const& path, PrintWaitSettings const& settings);
+// present. Answers the bytes, "timeout", the read error, or the failure `failed` reports.
+// Leaves the file alone.
+Result<std::string> wait_for_print_file(std::filesystem::path const& path, PrintWaitSettings const& settings,
+    PrintFailure const& failed = {});
 
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace velmar::net {
+namespace velmar::print {
 
 static constexpr double largest_page_side_pt = 14400; // 200 inches, the largest page a PDF allows
 
@@ -17,7 +17,8 @@ Result<double> read_page_side(CommandArgs const& args, std::string_view key)
     double value = TRY(args.number(key));
     if (!std::isfinite(value) || value <= 0 || value > largest_page_side_pt) {
         return Error { "invalid args `" + std::string(key) + "` for command `" + args.command()
-            + "`: expected a number of points above 0 and at most 14400" };
+                + "`: expected a number of points above 0 and at most 14400",
+            ErrorCode::InvalidArgs };
     }
     return value;
 }
@@ -45,7 +46,7 @@ static Result<std::string> read_whole_file(std::filesystem::path const& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Error::from_errno(path.string(), errno);
+        return Error::from_syscall("open", path.string(), errno);
     std::string bytes;
     char buffer[65536];
     while (true) {
@@ -55,7 +56,7 @@ static Result<std::string> read_whole_file(std::filesystem::path const& path)
         if (got < 0) {
             int error = errno;
             ::close(fd);
-            return Error::from_errno(path.string(), error);
+            return Error::from_syscall("read", path.string(), error);
         }
         if (got == 0)
             break;
@@ -65,17 +66,22 @@ static Result<std::string> read_whole_file(std::filesystem::path const& path)
     return bytes;
 }
 
-Result<std::string> wait_for_print_file(std::filesystem::path const& path, PrintWaitSettings const& settings)
+Result<std::string> wait_for_print_file(std::filesystem::path const& path, PrintWaitSettings const& settings,
+    PrintFailure const& failed)
 {
     auto started = std::chrono::steady_clock::now();
     std::int64_t last_size = -1;
     int stable_polls = 0;
     while (true) {
         if (std::chrono::steady_clock::now() - started >= settings.time_limit)
-            return Error { "timeout" };
+            return Error { "timeout", ErrorCode::Timeout };
         std::this_thread::sleep_for(settings.poll_interval);
+        if (failed) {
+            if (auto failure = failed())
+                return std::move(*failure);
+        }
 
-        struct stat info {};
+        struct stat info { };
         if (::stat(path.c_str(), &info) != 0)
             continue; // not created yet
         if (info.st_size != last_size || info.st_size == 0) {
