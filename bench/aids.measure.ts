@@ -38,10 +38,17 @@ it('numbers the notes of the generated thesis', () => {
 });
 
 it('imports 2,000 BibTeX entries', () => {
-  const entries = Array.from(
-    { length: 2000 },
-    (_, i) =>
-      ['@book{key' + i + ',', '  author = {Rossi, Mario and Bianchi, Anna},', "  title = {Citt{\\`a} lente e mobilit{\\`a} dolce, volume " + i + '},', '  publisher = {Laterza},', '  address = {Roma-Bari},', '  year = {' + (1950 + (i % 70)) + '}', '}', ''].join('\n'),
+  const entries = Array.from({ length: 2000 }, (_, i) =>
+    [
+      '@book{key' + i + ',',
+      '  author = {Rossi, Mario and Bianchi, Anna},',
+      '  title = {Citt{\\`a} lente e mobilit{\\`a} dolce, volume ' + i + '},',
+      '  publisher = {Laterza},',
+      '  address = {Roma-Bari},',
+      '  year = {' + (1950 + (i % 70)) + '}',
+      '}',
+      '',
+    ].join('\n'),
   ).join('\n');
   figures.push({
     name: 'BibTeX import, 2,000 entries (median of 5)',
@@ -62,17 +69,33 @@ it.runIf(existsSync(aff) && existsSync(dic))('loads and checks with Debian’s I
   const engine = HunspellEngine.fromText(affText, dicText);
   const loadMs = performance.now() - loadStart;
   const nativeLoad = timeRuns(3, () => execFileSync('hunspell', ['-d', '/usr/share/hunspell/it_IT', '-l'], { input: '' }));
-  figures.push({ name: 'load it_IT', value: loadMs, unit: 'ms', floor: { name: 'native hunspell start-up with it_IT', value: median(nativeLoad) }, goal: '≤ 3× native' });
+  figures.push({
+    name: 'load it_IT',
+    value: loadMs,
+    unit: 'ms',
+    floor: { name: 'native hunspell start-up with it_IT', value: median(nativeLoad) },
+    goal: '≤ 3× native',
+  });
 
-  const words = readFileSync(new URL('../ui/spelling/fixtures/words-it.txt', import.meta.url), 'utf8').split('\n').filter(Boolean);
-  const text = Array.from({ length: Math.ceil(100_000 / words.length) }, () => words).flat().slice(0, 100_000);
+  const words = readFileSync(new URL('../ui/spelling/fixtures/words-it.txt', import.meta.url), 'utf8')
+    .split('\n')
+    .filter(Boolean);
+  const text = Array.from({ length: Math.ceil(100_000 / words.length) }, () => words)
+    .flat()
+    .slice(0, 100_000);
   const checkStart = performance.now();
   for (const word of text) engine.check(word);
   const ours = performance.now() - checkStart;
   const nativeStart = performance.now();
   execFileSync('hunspell', ['-d', '/usr/share/hunspell/it_IT', '-l', '-i', 'utf-8'], { input: text.join('\n'), maxBuffer: 64 << 20 });
   const native = performance.now() - nativeStart;
-  figures.push({ name: 'check 100,000 words', value: ours, unit: 'ms', floor: { name: 'native hunspell -l (with its start-up)', value: native }, goal: 'at least half of native speed' });
+  figures.push({
+    name: 'check 100,000 words',
+    value: ours,
+    unit: 'ms',
+    floor: { name: 'native hunspell -l (with its start-up)', value: native },
+    goal: 'at least half of native speed',
+  });
 
   const misspelt = words.slice(0, 200).map((w) => (w.length > 3 ? w.slice(0, 2) + w[3] + w[2] + w.slice(4) : `${w}x`));
   const suggest = misspelt.map((w) => {

@@ -40,9 +40,25 @@ it('measures round-trip latency of a trivial command', async () => {
      })().then(done);`,
   );
   figures.push(
-    { name: 'bridge round trip, mean of 10,000', value: result.bridgeMean, unit: 'ms', floor: { name: 'fetch of a stored file, mean', value: result.fetchMean } },
-    { name: 'bridge round trip p50 (batches of 10)', value: percentile(result.bridge, 50), unit: 'ms', floor: { name: 'fetch p50', value: percentile(result.fetch, 50) }, goal: 'p50 < 0.5 ms' },
-    { name: 'bridge round trip p99 (batches of 10)', value: percentile(result.bridge, 99), unit: 'ms', floor: { name: 'fetch p99', value: percentile(result.fetch, 99) } },
+    {
+      name: 'bridge round trip, mean of 10,000',
+      value: result.bridgeMean,
+      unit: 'ms',
+      floor: { name: 'fetch of a stored file, mean', value: result.fetchMean },
+    },
+    {
+      name: 'bridge round trip p50 (batches of 10)',
+      value: percentile(result.bridge, 50),
+      unit: 'ms',
+      floor: { name: 'fetch p50', value: percentile(result.fetch, 50) },
+      goal: 'p50 < 0.5 ms',
+    },
+    {
+      name: 'bridge round trip p99 (batches of 10)',
+      value: percentile(result.bridge, 99),
+      unit: 'ms',
+      floor: { name: 'fetch p99', value: percentile(result.fetch, 99) },
+    },
   );
 });
 

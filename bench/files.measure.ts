@@ -68,9 +68,24 @@ it('measures an atomic 30 MB thesis write and its read back from the page', asyn
   const cpSync = timeCommand(5, 'sh', '-c', `cp "$0" "$1" && sync "$1"`, source, copy);
   const mb = (size / 1e6).toFixed(1);
   figures.push(
-    { name: `write_text_file of a ${mb} MB thesis from the page (atomic, synced)`, value: median(result.write), unit: 'ms', floor: { name: 'cp + sync of the file', value: cpSync } },
-    { name: `write_text_file of a ${mb} MB thesis from the page, beside plain cp`, value: median(result.write), unit: 'ms', floor: { name: 'cp of the file', value: cp } },
-    { name: `read_text_file of the ${mb} MB thesis into the page`, value: median(result.read), unit: 'ms', floor: { name: 'cp of the file', value: cp } },
+    {
+      name: `write_text_file of a ${mb} MB thesis from the page (atomic, synced)`,
+      value: median(result.write),
+      unit: 'ms',
+      floor: { name: 'cp + sync of the file', value: cpSync },
+    },
+    {
+      name: `write_text_file of a ${mb} MB thesis from the page, beside plain cp`,
+      value: median(result.write),
+      unit: 'ms',
+      floor: { name: 'cp of the file', value: cp },
+    },
+    {
+      name: `read_text_file of the ${mb} MB thesis into the page`,
+      value: median(result.read),
+      unit: 'ms',
+      floor: { name: 'cp of the file', value: cp },
+    },
   );
 });
 
@@ -90,7 +105,12 @@ it('measures the settings round trip', async () => {
        dict: await rounds(300, () => invoke('dict_write', { id: 'prova', contents }), () => invoke('dict_read', { id: 'prova' })),
      }))().then(done);`,
   );
-  figures.push({ name: 'settings_write + settings_read round trip (sealed), mean of 300', value: result.settings, unit: 'ms', floor: { name: 'dict_write + dict_read of the same text (unsealed)', value: result.dict } });
+  figures.push({
+    name: 'settings_write + settings_read round trip (sealed), mean of 300',
+    value: result.settings,
+    unit: 'ms',
+    floor: { name: 'dict_write + dict_read of the same text (unsealed)', value: result.dict },
+  });
 });
 
 it('measures sealing the thesis in the webview (the work of sealWithState)', async () => {

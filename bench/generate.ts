@@ -71,7 +71,11 @@ export function generateThesis(scale = 1, seed = 2025): Thesis {
     figures: Math.max(1, Math.round(targetCounts.figures * scale)),
     imageBytes: Math.round(targetCounts.imageBytes * scale),
   };
-  const base = newThesis({ title: 'La mobilità dolce nelle città italiane', author: 'Giulia Bianchi', languages: { primary: 'it', secondary: [] } });
+  const base = newThesis({
+    title: 'La mobilità dolce nelle città italiane',
+    author: 'Giulia Bianchi',
+    languages: { primary: 'it', secondary: [] },
+  });
 
   const sources: Source[] = Array.from({ length: 80 }, (_, i) => ({
     id: id('s'),
@@ -115,24 +119,40 @@ export function generateThesis(scale = 1, seed = 2025): Thesis {
   for (let c = 0; c < counts.chapters; c++) {
     const content: ContentNode[] = [];
     for (let p = 0; p < perChapter && paragraphIndex < paragraphs; p++, paragraphIndex++) {
-      if (p % 12 === 0) content.push({ type: 'heading', attrs: { level: p % 24 === 0 ? 2 : 3, id: id('h') }, content: [{ type: 'text', text: sentence(next, 5) }] });
+      if (p % 12 === 0)
+        content.push({
+          type: 'heading',
+          attrs: { level: p % 24 === 0 ? 2 : 3, id: id('h') },
+          content: [{ type: 'text', text: sentence(next, 5) }],
+        });
       const inline: ContentNode[] = [{ type: 'text', text: sentence(next, paragraphWords / 2) + ' ' }];
       while (footnotes < counts.footnotes && paragraphIndex >= footnotes * every(counts.footnotes)) {
         inline.push({ type: 'footnote', attrs: { id: id('n'), text: sentence(next, 10) } });
         footnotes++;
       }
       while (citations < counts.citations && paragraphIndex >= citations * every(counts.citations)) {
-        inline.push({ type: 'cite', attrs: { id: id('c'), sourceId: sources[citations % sources.length].id, locator: String(citations + 1) } });
+        inline.push({
+          type: 'cite',
+          attrs: { id: id('c'), sourceId: sources[citations % sources.length].id, locator: String(citations + 1) },
+        });
         citations++;
       }
       inline.push({ type: 'text', text: ' ' + sentence(next, paragraphWords / 2), marks: p % 7 === 0 ? [{ type: 'italic' }] : undefined });
       content.push({ type: 'paragraph', content: inline.map(dropUndefined) });
       if (figures < counts.figures && paragraphIndex >= figures * every(counts.figures)) {
-        content.push({ type: 'figure', attrs: { id: id('f'), imageId: images[figures].id, caption: `Figura ${figures + 1}: ${sentence(next, 6)}`, width: 80 } });
+        content.push({
+          type: 'figure',
+          attrs: { id: id('f'), imageId: images[figures].id, caption: `Figura ${figures + 1}: ${sentence(next, 6)}`, width: 80 },
+        });
         figures++;
       }
     }
-    chapters.push({ id: id('k'), title: c === 0 ? 'Introduzione' : c === counts.chapters - 1 ? 'Conclusioni' : `Capitolo ${c}: ${sentence(next, 4)}`, numbered: c !== 0 && c !== counts.chapters - 1, content: { type: 'doc', content } });
+    chapters.push({
+      id: id('k'),
+      title: c === 0 ? 'Introduzione' : c === counts.chapters - 1 ? 'Conclusioni' : `Capitolo ${c}: ${sentence(next, 4)}`,
+      numbered: c !== 0 && c !== counts.chapters - 1,
+      content: { type: 'doc', content },
+    });
   }
   return { ...base, chapters, sources, images };
 }

@@ -67,7 +67,9 @@ async function timed(runs: number, work: () => unknown): Promise<number> {
 const curl = (...args: string[]) => promisify(execFile)('curl', ['-s', ...args]);
 
 function memoryKb(pid: number, key: 'VmHWM' | 'VmRSS'): number {
-  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith(`${key}:`));
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8')
+    .split('\n')
+    .find((l) => l.startsWith(`${key}:`));
   return Number(line?.split(/\s+/)[1] ?? NaN);
 }
 
@@ -99,8 +101,17 @@ it('measures model_fetch of 200 MB beside curl, with the host peak memory', asyn
   });
   figures.push(
     { name: 'model_fetch of 200 MB to disk', value: fetchTime, unit: 'ms', floor: { name: 'curl -o file', value: curlTime } },
-    { name: `host peak memory (VmHWM) after it (${(before / 1024).toFixed(0)} MB before)`, value: after / 1024, unit: 'MB', goal: 'growth far below the 200 MB file' },
-    { name: `host resident memory growth during it (sampled every 10 ms; ${(rssBefore / 1024).toFixed(0)} MB before)`, value: (rssPeak - rssBefore) / 1024, unit: 'MB' },
+    {
+      name: `host peak memory (VmHWM) after it (${(before / 1024).toFixed(0)} MB before)`,
+      value: after / 1024,
+      unit: 'MB',
+      goal: 'growth far below the 200 MB file',
+    },
+    {
+      name: `host resident memory growth during it (sampled every 10 ms; ${(rssBefore / 1024).toFixed(0)} MB before)`,
+      value: (rssPeak - rssBefore) / 1024,
+      unit: 'MB',
+    },
   );
 });
 
@@ -123,7 +134,13 @@ it('measures http_binary of 20 MB, page to page, beside curl', async () => {
   );
   if (!Array.isArray(result)) throw new Error(result.error);
   const curlTime = await timed(5, () => curl('-o', '/dev/null', `${base}/body20`));
-  figures.push({ name: 'http_binary of 20 MB from loopback into page bytes (median of 5)', value: median(result), unit: 'ms', floor: { name: 'curl to /dev/null', value: curlTime }, goal: '< 3× curl' });
+  figures.push({
+    name: 'http_binary of 20 MB from loopback into page bytes (median of 5)',
+    value: median(result),
+    unit: 'ms',
+    floor: { name: 'curl to /dev/null', value: curlTime },
+    goal: '< 3× curl',
+  });
 });
 
 it('measures print_to_pdf of a 50-page document beside headless Chromium', async () => {
@@ -167,8 +184,17 @@ it('measures print_to_pdf of a 50-page document beside headless Chromium', async
   const chromePdf = join(app.folders.work, 'chromium.pdf');
   const chromium = await timed(3, () => {
     const run = spawnSync('/usr/bin/chromium', [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      `--user-data-dir=${join(app.folders.work, 'chromium-profile')}`, '--no-pdf-header-footer', `--print-to-pdf=${chromePdf}`, `file://${html}`,
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      `--user-data-dir=${join(app.folders.work, 'chromium-profile')}`,
+      '--no-pdf-header-footer',
+      `--print-to-pdf=${chromePdf}`,
+      `file://${html}`,
     ]);
     if (run.status !== 0) throw new Error(`chromium failed: ${run.stderr}`);
   });

@@ -22,7 +22,9 @@ export function median(samples: number[]): number {
 export function printFigures(title: string, figures: Figure[]): void {
   const lines = figures.map((f) => {
     const value = `${f.value.toFixed(3)} ${f.unit}`;
-    const floor = f.floor ? `  | floor (${f.floor.name}): ${f.floor.value.toFixed(3)} ${f.unit}, ratio ${(f.value / f.floor.value).toFixed(2)}×` : '';
+    const floor = f.floor
+      ? `  | floor (${f.floor.name}): ${f.floor.value.toFixed(3)} ${f.unit}, ratio ${(f.value / f.floor.value).toFixed(2)}×`
+      : '';
     const goal = f.goal ? `  | goal: ${f.goal}` : '';
     return `  ${f.name}: ${value}${floor}${goal}`;
   });

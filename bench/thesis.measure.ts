@@ -52,7 +52,12 @@ beforeAll(() => {
 it('measures load, save, recompute and word count', async () => {
   const load = await time(5, () => useThesis.getState().load(parseThesis(text), '/tmp/tesi.velmar'));
   const parseFloor = await time(5, () => JSON.parse(text));
-  figures.push({ name: 'parse + normalise + load into the store', value: load, unit: 'ms', floor: { name: 'JSON.parse of the file', value: parseFloor } });
+  figures.push({
+    name: 'parse + normalise + load into the store',
+    value: load,
+    unit: 'ms',
+    floor: { name: 'JSON.parse of the file', value: parseFloor },
+  });
 
   const loaded = useThesis.getState().project!;
   const save = await time(5, () => serializeThesis(loaded));
@@ -66,7 +71,10 @@ it('measures load, save, recompute and word count', async () => {
     const blocks = chapter.content.content.slice();
     const index = blocks.findIndex((block) => block.type === 'paragraph');
     const first = blocks[index].content![0];
-    blocks[index] = { ...blocks[index], content: [{ ...first, text: `parola${round++} ${first.text}` }, ...blocks[index].content!.slice(1)] };
+    blocks[index] = {
+      ...blocks[index],
+      content: [{ ...first, text: `parola${round++} ${first.text}` }, ...blocks[index].content!.slice(1)],
+    };
     return { ...chapter.content, content: blocks };
   };
   const update = await time(21, () => useThesis.getState().updateChapter(chapter.id, { content: withOneMoreWord() }));
@@ -75,7 +83,10 @@ it('measures load, save, recompute and word count', async () => {
 
   // Cold figures: every run gets chapters never seen before, so nothing is remembered
   // from an earlier run (the copies are made outside the timed part).
-  const copies = Array.from({ length: 12 }, () => ({ ...current(), chapters: JSON.parse(JSON.stringify(current().chapters)) as Chapter[] }));
+  const copies = Array.from({ length: 12 }, () => ({
+    ...current(),
+    chapters: JSON.parse(JSON.stringify(current().chapters)) as Chapter[],
+  }));
   const cold = async (work: (thesis: Thesis) => unknown) => {
     const samples: number[] = [];
     for (const copy of copies) {
@@ -90,12 +101,28 @@ it('measures load, save, recompute and word count', async () => {
     buildNotesIndex(copy, null);
   });
   figures.push(
-    { name: 'store update after a one-word change (outline + notes + word statistics)', value: update, unit: 'ms', floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor }, goal: '< 5 ms' },
-    { name: 'outline + notes index of the whole thesis, cold', value: recomputeCold, unit: 'ms', floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor } },
+    {
+      name: 'store update after a one-word change (outline + notes + word statistics)',
+      value: update,
+      unit: 'ms',
+      floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor },
+      goal: '< 5 ms',
+    },
+    {
+      name: 'outline + notes index of the whole thesis, cold',
+      value: recomputeCold,
+      unit: 'ms',
+      floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor },
+    },
   );
 
   const wordsCold = await cold((copy) => thesisWords(copy));
-  figures.push({ name: 'word count of the whole thesis, cold', value: wordsCold, unit: 'ms', floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor } });
+  figures.push({
+    name: 'word count of the whole thesis, cold',
+    value: wordsCold,
+    unit: 'ms',
+    floor: { name: 'JSON.stringify of the chapters', value: chaptersFloor },
+  });
 });
 
 it('measures sealing and opening the protection envelope', async () => {
@@ -107,7 +134,18 @@ it('measures sealing and opening the protection envelope', async () => {
   const stringifyFloor = await time(5, () => JSON.stringify(thesis));
   const parseFloor = await time(5, () => JSON.parse(text));
   figures.push(
-    { name: `seal with the open state (${(text.length / 1e6).toFixed(1)} MB; Node has no native Base64, see the app figure)`, value: seal, unit: 'ms', floor: { name: 'JSON.stringify of the thesis', value: stringifyFloor }, goal: '< 150 ms' },
-    { name: 'open with the password (PBKDF2 310,000 + decrypt)', value: open, unit: 'ms', floor: { name: 'JSON.parse of the file', value: parseFloor } },
+    {
+      name: `seal with the open state (${(text.length / 1e6).toFixed(1)} MB; Node has no native Base64, see the app figure)`,
+      value: seal,
+      unit: 'ms',
+      floor: { name: 'JSON.stringify of the thesis', value: stringifyFloor },
+      goal: '< 150 ms',
+    },
+    {
+      name: 'open with the password (PBKDF2 310,000 + decrypt)',
+      value: open,
+      unit: 'ms',
+      floor: { name: 'JSON.parse of the file', value: parseFloor },
+    },
   );
 });

@@ -72,16 +72,23 @@ function processes(pattern: RegExp, envEntry?: string): number[] {
 
 it('WeasyPrint renders the same document HTML and stylesheet', () => {
   const file = join(scratch, 'tesi.html');
-  writeFileSync(file, `<!doctype html><html lang="${lang}"><head><meta charset="utf-8"><style>${css}</style></head><body>${wrapDocument(html, lang)}</body></html>`);
+  writeFileSync(
+    file,
+    `<!doctype html><html lang="${lang}"><head><meta charset="utf-8"><style>${css}</style></head><body>${wrapDocument(html, lang)}</body></html>`,
+  );
   // ru_maxrss of the finished child is WeasyPrint's peak memory.
-  const script = 'import resource, subprocess, sys, time\nt = time.monotonic()\nr = subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL)\nprint(r.returncode, time.monotonic() - t, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)';
+  const script =
+    'import resource, subprocess, sys, time\nt = time.monotonic()\nr = subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL)\nprint(r.returncode, time.monotonic() - t, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)';
   const out = spawnSync('python3', ['-c', script, 'weasyprint', file, join(scratch, 'weasy.pdf')], { encoding: 'utf8' });
   const [code, seconds, maxrssKb] = out.stdout.trim().split(/\s+/).map(Number);
   if (code !== 0) throw new Error(`weasyprint failed (${code}): ${out.stderr}`);
   weasyMs = seconds * 1000;
   const pages = pageCount(join(scratch, 'weasy.pdf'));
   console.log(`WeasyPrint: ${pages} pages`);
-  figures.push({ name: `WeasyPrint to PDF (${pages} pages)`, value: weasyMs, unit: 'ms' }, { name: 'WeasyPrint peak memory', value: maxrssKb / 1024, unit: 'MB' });
+  figures.push(
+    { name: `WeasyPrint to PDF (${pages} pages)`, value: weasyMs, unit: 'ms' },
+    { name: 'WeasyPrint peak memory', value: maxrssKb / 1024, unit: 'MB' },
+  );
 });
 
 it('Chromium paginates the document in the preview code', async () => {
@@ -90,10 +97,20 @@ it('Chromium paginates the document in the preview code', async () => {
     const start = performance.now();
     const rendered = await renderInChromium(browser, html, css, lang);
     const ms = performance.now() - start;
-    const peak = Math.max(...processes(/chromium.*--type=renderer/).map(peakMb).filter(Number.isFinite));
+    const peak = Math.max(
+      ...processes(/chromium.*--type=renderer/)
+        .map(peakMb)
+        .filter(Number.isFinite),
+    );
     await rendered.page.close();
     figures.push(
-      { name: `Chromium: pagination to "${rendered.pages} pagine"`, value: ms, unit: 'ms', floor: { name: 'WeasyPrint', value: weasyMs }, goal: '≤ 0.75× WeasyPrint' },
+      {
+        name: `Chromium: pagination to "${rendered.pages} pagine"`,
+        value: ms,
+        unit: 'ms',
+        floor: { name: 'WeasyPrint', value: weasyMs },
+        goal: '≤ 0.75× WeasyPrint',
+      },
       { name: 'Chromium renderer peak memory', value: peak, unit: 'MB' },
     );
   } finally {
@@ -107,7 +124,11 @@ it('the real app paginates, prints and saves PDF/A', async () => {
   writeFileSync(file, serializeThesis(thesis));
   const app = await AppSession.start({ folders, args: [file] });
   try {
-    await waitFor('the thesis', async () => ((await app.execute<boolean>('return !!document.querySelector(".ProseMirror")')) ? true : undefined), 60_000);
+    await waitFor(
+      'the thesis',
+      async () => ((await app.execute<boolean>('return !!document.querySelector(".ProseMirror")')) ? true : undefined),
+      60_000,
+    );
     // The page times itself, from the click on the preview button to the page count (within 20 ms).
     await app.execute(
       `window.__typeset = {};
@@ -132,7 +153,13 @@ it('the real app paginates, prints and saves PDF/A', async () => {
     const webProcess = processes(/WebKitWebProcess/, `XDG_DATA_HOME=${folders.dataHome}`);
     const peak = Math.max(...webProcess.map(peakMb).filter(Number.isFinite));
     figures.push(
-      { name: `WebKitGTK app: pagination to "${timing.pages} pagine"`, value: timing.end! - timing.start!, unit: 'ms', floor: { name: 'WeasyPrint', value: weasyMs }, goal: '≤ 0.75× WeasyPrint' },
+      {
+        name: `WebKitGTK app: pagination to "${timing.pages} pagine"`,
+        value: timing.end! - timing.start!,
+        unit: 'ms',
+        floor: { name: 'WeasyPrint', value: weasyMs },
+        goal: '≤ 0.75× WeasyPrint',
+      },
       { name: 'WebKitGTK web process peak memory', value: peak, unit: 'MB' },
     );
 
@@ -142,7 +169,7 @@ it('the real app paginates, prints and saves PDF/A', async () => {
     const printMs = performance.now() - printStart;
     printedPdf = join(scratch, 'stampa.pdf');
     writeFileSync(printedPdf, Buffer.from(printed, 'base64'));
-    console.log(`printed ${pageCount(printedPdf)} pages, ${(printed.length * 0.75 / 1e6).toFixed(1)} MB`);
+    console.log(`printed ${pageCount(printedPdf)} pages, ${((printed.length * 0.75) / 1e6).toFixed(1)} MB`);
     figures.push({ name: 'print_to_pdf of the paginated thesis (incl. bridge to a test client)', value: printMs, unit: 'ms' });
 
     const target = join(folders.work, 'tesi-pdfa.pdf');
@@ -150,7 +177,12 @@ it('the real app paginates, prints and saves PDF/A', async () => {
     const saveStart = performance.now();
     await click(app, 'Salva PDF/A');
     await waitFor('the PDF/A file', async () => (existsSync(target) ? true : undefined), 600_000);
-    figures.push({ name: '"Salva PDF/A": print + PDF/A conversion + write, in the app', value: performance.now() - saveStart, unit: 'ms', goal: '< 10 s' });
+    figures.push({
+      name: '"Salva PDF/A": print + PDF/A conversion + write, in the app',
+      value: performance.now() - saveStart,
+      unit: 'ms',
+      goal: '< 10 s',
+    });
   } finally {
     await app.close();
     app.removeFolders();
@@ -172,5 +204,11 @@ it('converts the printed thesis to PDF/A beside qpdf rewriting it', async () => 
     execFileSync('qpdf', [printedPdf, join(scratch, 'qpdf.pdf')]);
     rewrites.push(performance.now() - start);
   }
-  figures.push({ name: 'PDF/A conversion (pdf-lib, Node), median of 3', value: median(conversions), unit: 'ms', floor: { name: 'qpdf rewriting the file', value: median(rewrites) }, goal: '≤ 2× qpdf' });
+  figures.push({
+    name: 'PDF/A conversion (pdf-lib, Node), median of 3',
+    value: median(conversions),
+    unit: 'ms',
+    floor: { name: 'qpdf rewriting the file', value: median(rewrites) },
+    goal: '≤ 2× qpdf',
+  });
 });

@@ -110,7 +110,8 @@ export function findOffences(imports) {
       if (sourceRank === undefined) offences.push(`${from}: folder ${source}/ has no place in the layers`);
       else if (targetRank === undefined) offences.push(`${from}: '${specifier}' imports ${target}/, which has no place in the layers`);
       else if (targetRank > sourceRank) offences.push(`${from}: '${specifier}' imports upward (${source}/ → ${target}/)`);
-      else if (targetRank === sourceRank) offences.push(`${from}: '${specifier}' imports a sibling of the same layer (${source}/ → ${target}/)`);
+      else if (targetRank === sourceRank)
+        offences.push(`${from}: '${specifier}' imports a sibling of the same layer (${source}/ → ${target}/)`);
     }
     const a = folderOf(from);
     const b = folderOf(to);

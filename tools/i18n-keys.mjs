@@ -205,7 +205,8 @@ function isFunctionLike(node) {
 
 function propName(nameNode) {
   if (!nameNode) return null;
-  if (nameNode.kind === SyntaxKind.Identifier || nameNode.kind === SyntaxKind.StringLiteral || nameNode.kind === SyntaxKind.NumericLiteral) return nameNode.text;
+  if (nameNode.kind === SyntaxKind.Identifier || nameNode.kind === SyntaxKind.StringLiteral || nameNode.kind === SyntaxKind.NumericLiteral)
+    return nameNode.text;
   return null;
 }
 
@@ -236,7 +237,8 @@ function makeResolver(root, sourceOf) {
     const found = new Map();
     for (const st of statements) {
       if (st.kind === SyntaxKind.VariableStatement) {
-        for (const d of st.declarationList.declarations) if (d.name.kind === SyntaxKind.Identifier && d.initializer) found.set(d.name.text, d);
+        for (const d of st.declarationList.declarations)
+          if (d.name.kind === SyntaxKind.Identifier && d.initializer) found.set(d.name.text, d);
       }
     }
     return found;
@@ -267,14 +269,22 @@ function makeResolver(root, sourceOf) {
         const props = new Map();
         let open = false;
         for (const p of node.properties) {
-          if (p.kind === SyntaxKind.PropertyAssignment && propName(p.name) !== null) props.set(propName(p.name), evalExpr(p.initializer, file, depth + 1));
+          if (p.kind === SyntaxKind.PropertyAssignment && propName(p.name) !== null)
+            props.set(propName(p.name), evalExpr(p.initializer, file, depth + 1));
           else if (p.kind === SyntaxKind.ShorthandPropertyAssignment) props.set(p.name.text, evalExpr(p.name, file, depth + 1));
           else open = true;
         }
         return [{ kind: 'obj', props, open }];
       }
       case SyntaxKind.ArrayLiteralExpression:
-        return [{ kind: 'arr', items: node.elements.map((el) => (el.kind === SyntaxKind.SpreadElement ? itemsOf(evalExpr(el.expression, file, depth + 1)) : evalExpr(el, file, depth + 1))) }];
+        return [
+          {
+            kind: 'arr',
+            items: node.elements.map((el) =>
+              el.kind === SyntaxKind.SpreadElement ? itemsOf(evalExpr(el.expression, file, depth + 1)) : evalExpr(el, file, depth + 1),
+            ),
+          },
+        ];
       case SyntaxKind.ElementAccessExpression: {
         const key = node.argumentExpression;
         const target = evalExpr(node.expression, file, depth + 1);
@@ -286,7 +296,11 @@ function makeResolver(root, sourceOf) {
       case SyntaxKind.CallExpression: {
         const callee = node.expression;
         // Object.values / Object.entries / Object.keys over a constant table.
-        if (callee.kind === SyntaxKind.PropertyAccessExpression && callee.expression.kind === SyntaxKind.Identifier && callee.expression.text === 'Object') {
+        if (
+          callee.kind === SyntaxKind.PropertyAccessExpression &&
+          callee.expression.kind === SyntaxKind.Identifier &&
+          callee.expression.text === 'Object'
+        ) {
           const target = evalExpr(node.arguments[0], file, depth + 1);
           const objects = target.filter((v) => v && typeof v === 'object' && v.kind === 'obj');
           if (objects.length !== target.length) return [unknown];
@@ -298,9 +312,13 @@ function makeResolver(root, sourceOf) {
           return [unknown];
         }
         // A marked text: markText('…') is the text itself.
-        if (callee.kind === SyntaxKind.Identifier && (callee.text === 'markText' || callee.text === 't')) return evalExpr(node.arguments[0], file, depth + 1);
+        if (callee.kind === SyntaxKind.Identifier && (callee.text === 'markText' || callee.text === 't'))
+          return evalExpr(node.arguments[0], file, depth + 1);
         // .filter / .slice / .concat keep the items of their receiver.
-        if (callee.kind === SyntaxKind.PropertyAccessExpression && ['filter', 'slice', 'concat', 'sort', 'toSorted', 'reverse'].includes(callee.name.text)) {
+        if (
+          callee.kind === SyntaxKind.PropertyAccessExpression &&
+          ['filter', 'slice', 'concat', 'sort', 'toSorted', 'reverse'].includes(callee.name.text)
+        ) {
           return [{ kind: 'arr', items: [itemsOf(evalExpr(callee.expression, file, depth + 1))] }];
         }
         // A call of a function of this file or an imported one: what its returns can give.
@@ -338,7 +356,10 @@ function makeResolver(root, sourceOf) {
     const parent = fn.parent;
     if (parent?.kind === SyntaxKind.CallExpression && parent.arguments.includes(fn)) {
       const callee = parent.expression;
-      if (callee.kind === SyntaxKind.PropertyAccessExpression && ['map', 'forEach', 'flatMap', 'filter', 'some', 'every', 'find'].includes(callee.name.text)) {
+      if (
+        callee.kind === SyntaxKind.PropertyAccessExpression &&
+        ['map', 'forEach', 'flatMap', 'filter', 'some', 'every', 'find'].includes(callee.name.text)
+      ) {
         return index === 0 ? itemsOf(evalExpr(callee.expression, file, depth + 1)) : [unknown];
       }
       return [unknown];
@@ -352,7 +373,12 @@ function makeResolver(root, sourceOf) {
     const visit = (node) => {
       if (node.kind === SyntaxKind.CallExpression && node.expression.kind === SyntaxKind.Identifier && node.expression.text === name) {
         out.push(...(node.arguments[index] ? evalExpr(node.arguments[index], file, depth + 1) : [unknown]));
-      } else if ((node.kind === SyntaxKind.JsxSelfClosingElement || node.kind === SyntaxKind.JsxOpeningElement) && node.tagName.kind === SyntaxKind.Identifier && node.tagName.text === name && index === 0) {
+      } else if (
+        (node.kind === SyntaxKind.JsxSelfClosingElement || node.kind === SyntaxKind.JsxOpeningElement) &&
+        node.tagName.kind === SyntaxKind.Identifier &&
+        node.tagName.text === name &&
+        index === 0
+      ) {
         const props = new Map();
         let open = false;
         for (const attr of node.attributes.properties) {
@@ -361,7 +387,14 @@ function makeResolver(root, sourceOf) {
             continue;
           }
           const init = attr.initializer;
-          props.set(attr.name.text, !init ? [unknown] : init.kind === SyntaxKind.JsxExpression ? evalExpr(init.expression, file, depth + 1) : evalExpr(init, file, depth + 1));
+          props.set(
+            attr.name.text,
+            !init
+              ? [unknown]
+              : init.kind === SyntaxKind.JsxExpression
+                ? evalExpr(init.expression, file, depth + 1)
+                : evalExpr(init, file, depth + 1),
+          );
         }
         out.push({ kind: 'obj', props, open });
       }
@@ -379,7 +412,8 @@ function makeResolver(root, sourceOf) {
       if (st.kind === SyntaxKind.FunctionDeclaration && st.name?.text === name) return { fn: st, file };
       if (st.kind === SyntaxKind.VariableStatement) {
         for (const d of st.declarationList.declarations) {
-          if (d.name.kind === SyntaxKind.Identifier && d.name.text === name && d.initializer && isFunctionLike(d.initializer)) return { fn: d.initializer, file };
+          if (d.name.kind === SyntaxKind.Identifier && d.name.text === name && d.initializer && isFunctionLike(d.initializer))
+            return { fn: d.initializer, file };
         }
       }
       if (st.kind === SyntaxKind.ImportDeclaration && st.importClause?.namedBindings?.kind === SyntaxKind.NamedImports) {
@@ -493,7 +527,12 @@ export function extractKeys(root = defaultRoot) {
             const where = place(node);
             const found = resolveTexts(first, file);
             for (const text of found.texts) add(text, `${where} (via ${first.getText(sf).slice(0, 60)})`);
-            dynamic.push({ place: where, call: node.getText(sf).replace(/\s+/g, ' ').slice(0, 160), texts: found.texts, complete: found.complete });
+            dynamic.push({
+              place: where,
+              call: node.getText(sf).replace(/\s+/g, ' ').slice(0, 160),
+              texts: found.texts,
+              complete: found.complete,
+            });
           }
         }
         node.forEachChild(visit);
@@ -574,7 +613,9 @@ function main(argv) {
   }
   if (dynamic.length > 0) {
     const open = dynamic.filter((d) => !d.complete);
-    lines.push(`${dynamic.length} calls whose text is not written in place; ${dynamic.length - open.length} of them followed to their texts, these not (fully):`);
+    lines.push(
+      `${dynamic.length} calls whose text is not written in place; ${dynamic.length - open.length} of them followed to their texts, these not (fully):`,
+    );
     for (const d of open) lines.push(`  ${d.place}  ${d.call}${d.texts.length > 0 ? `  [${d.texts.length} texts found]` : ''}`);
   }
   process.stdout.write(`${lines.join('\n')}\n`);

@@ -117,19 +117,34 @@ describe('file and store commands in the app', () => {
     const partial = join(folders.work, 'parziale');
     mkdirSync(partial);
     await expect(
-      app.invoke('write_files_in_dir', { dir: partial, files: [['primo.txt', b64('1')], ['secondo.txt', '***'], ['terzo.txt', b64('3')]] }),
+      app.invoke('write_files_in_dir', {
+        dir: partial,
+        files: [
+          ['primo.txt', b64('1')],
+          ['secondo.txt', '***'],
+          ['terzo.txt', b64('3')],
+        ],
+      }),
     ).rejects.toThrow();
     expect(readdirSync(partial)).toEqual(['primo.txt']);
 
     // The folder itself is never created.
-    await expect(app.invoke('write_files_in_dir', { dir: join(folders.work, 'non-esiste'), files: [['x.txt', b64('x')]] })).rejects.toThrow(/No such file/);
+    await expect(app.invoke('write_files_in_dir', { dir: join(folders.work, 'non-esiste'), files: [['x.txt', b64('x')]] })).rejects.toThrow(
+      /No such file/,
+    );
     expect(existsSync(join(folders.work, 'non-esiste'))).toBe(false);
   });
 
   it('answers paths_exist, file_size, copy_file and make_dirs as the disk says', async () => {
     const file = join(folders.work, 'dimensione.bin');
     writeFileSync(file, Buffer.alloc(12345, 7));
-    expect(await app.invoke('paths_exist', { paths: ['/', file, join(folders.work, 'manca'), folders.work, ''] })).toEqual([false, true, false, false, false]);
+    expect(await app.invoke('paths_exist', { paths: ['/', file, join(folders.work, 'manca'), folders.work, ''] })).toEqual([
+      false,
+      true,
+      false,
+      false,
+      false,
+    ]);
     expect(await app.invoke('paths_exist', { paths: [] })).toEqual([]);
     expect(await app.invoke('file_size', { path: file })).toBe(12345);
 
@@ -139,7 +154,9 @@ describe('file and store commands in the app', () => {
     writeFileSync(join(folders.work, 'piccolo.bin'), 'ab');
     await app.invoke('copy_file', { from: join(folders.work, 'piccolo.bin'), to: copy });
     expect(readFileSync(copy, 'utf8')).toBe('ab');
-    await expect(app.invoke('copy_file', { from: join(folders.work, 'manca'), to: join(folders.work, 'x') })).rejects.toThrow(/No such file/);
+    await expect(app.invoke('copy_file', { from: join(folders.work, 'manca'), to: join(folders.work, 'x') })).rejects.toThrow(
+      /No such file/,
+    );
 
     expect(await app.invoke('make_dirs', { path: join(folders.work, 'p', 'q', 'r') })).toBeNull();
     expect(await app.invoke('make_dirs', { path: join(folders.work, 'p', 'q', 'r') })).toBeNull();

@@ -112,7 +112,11 @@ describe('the app window and its bridge', () => {
 
 /** A small valid thesis file. */
 function thesisText(title: string): string {
-  return JSON.stringify({ format: 'velmar', meta: { title }, chapters: [{ id: 'c1', title: 'Capitolo', content: { type: 'doc', content: [{ type: 'paragraph' }] } }] });
+  return JSON.stringify({
+    format: 'velmar',
+    meta: { title },
+    chapters: [{ id: 'c1', title: 'Capitolo', content: { type: 'doc', content: [{ type: 'paragraph' }] } }],
+  });
 }
 
 describe('files handed to the app', () => {

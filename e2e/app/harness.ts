@@ -117,7 +117,11 @@ export class AppSession {
     });
     const app = new AppSession(folders, driver, driverProcess, stderrPath, exitPath);
     await driver.setTimeouts({ script: 120_000 });
-    await waitFor('the page bridge', () => driver.execute<boolean>('return !!window.velmarAutomation').then((ok) => (ok ? true : undefined)), 30_000);
+    await waitFor(
+      'the page bridge',
+      () => driver.execute<boolean>('return !!window.velmarAutomation').then((ok) => (ok ? true : undefined)),
+      30_000,
+    );
     return app;
   }
 
@@ -156,10 +160,14 @@ export class AppSession {
   }
 
   async waitForEvents(predicate: (events: HostEvent[]) => boolean, timeoutMs = 10_000): Promise<HostEvent[]> {
-    return waitFor('host events', async () => {
-      const events = await this.events();
-      return predicate(events) ? events : undefined;
-    }, timeoutMs);
+    return waitFor(
+      'host events',
+      async () => {
+        const events = await this.events();
+        return predicate(events) ? events : undefined;
+      },
+      timeoutMs,
+    );
   }
 
   /** Runs a page script (the body of a function; `arguments` holds `args`). */

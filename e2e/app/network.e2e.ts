@@ -126,7 +126,11 @@ describe('network, models, sign-in and printing in the app', () => {
     const answer = await app.invokeInPageOrder<Record<string, unknown>>('http_request', {
       method: 'post',
       url: `${http.base}/echo`,
-      headers: [['X-Primo', 'uno'], ['X-Secondo', 'due'], ['X-Primo', 'tre']],
+      headers: [
+        ['X-Primo', 'uno'],
+        ['X-Secondo', 'due'],
+        ['X-Primo', 'tre'],
+      ],
       body: 'perché ✓',
     });
     expect(Object.keys(answer)).toEqual(['status', 'body', 'location']);
@@ -135,13 +139,31 @@ describe('network, models, sign-in and printing in the app', () => {
     expect(request.method).toBe('POST');
     const pairs = [];
     for (let i = 0; i < request.rawHeaders.length; i += 2) pairs.push([request.rawHeaders[i].toLowerCase(), request.rawHeaders[i + 1]]);
-    expect(pairs.filter(([name]) => name.startsWith('x-'))).toEqual([['x-primo', 'uno'], ['x-secondo', 'due'], ['x-primo', 'tre']]);
+    expect(pairs.filter(([name]) => name.startsWith('x-'))).toEqual([
+      ['x-primo', 'uno'],
+      ['x-secondo', 'due'],
+      ['x-primo', 'tre'],
+    ]);
     expect(pairs.find(([name]) => name === 'user-agent')?.[1]).toBe('Velmar (thesis writing app)');
 
-    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/missing`, headers: [], body: null })).toEqual({ status: 404, body: '<h1>Non trovato</h1>', location: null });
-    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/latin1`, headers: [], body: null })).toEqual({ status: 200, body: 'cit\uFFFD \uFFFD\uFFFD', location: null });
-    expect(await app.invoke('http_request', { method: 'PUT', url: `${http.base}/session`, headers: [], body: null })).toEqual({ status: 200, body: '', location: 'https://upload.example/sessione?id=42' });
-    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/redirect`, headers: [], body: null })).toMatchObject({ status: 201 });
+    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/missing`, headers: [], body: null })).toEqual({
+      status: 404,
+      body: '<h1>Non trovato</h1>',
+      location: null,
+    });
+    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/latin1`, headers: [], body: null })).toEqual({
+      status: 200,
+      body: 'cit\uFFFD \uFFFD\uFFFD',
+      location: null,
+    });
+    expect(await app.invoke('http_request', { method: 'PUT', url: `${http.base}/session`, headers: [], body: null })).toEqual({
+      status: 200,
+      body: '',
+      location: 'https://upload.example/sessione?id=42',
+    });
+    expect(await app.invoke('http_request', { method: 'GET', url: `${http.base}/redirect`, headers: [], body: null })).toMatchObject({
+      status: 201,
+    });
   });
 
   it('refuses bad URLs, methods and headers before any network activity', async () => {
@@ -187,7 +209,9 @@ describe('network, models, sign-in and printing in the app', () => {
     expect(port).not.toBe(first);
     expect(await canConnect(first)).toBe(false);
 
-    await app.execute(`window.__signin = window.velmarAutomation.invoke('oauth_wait', { timeoutSecs: 60 }).then((q) => ({ q }), (e) => ({ e: e.message }));`);
+    await app.execute(
+      `window.__signin = window.velmarAutomation.invoke('oauth_wait', { timeoutSecs: 60 }).then((q) => ({ q }), (e) => ({ e: e.message }));`,
+    );
     const icon = await rawGet(port, '/favicon.ico');
     expect(icon.toString('latin1')).toBe('HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n');
     expect(icon.length).toBe(64);
@@ -195,12 +219,21 @@ describe('network, models, sign-in and printing in the app', () => {
     const answer = await rawGet(port, '/?state=abc&code=4%2F0Aé&scope=email');
     const text = answer.toString('utf8');
     const [head, page] = text.split('\r\n\r\n');
-    expect(head.split('\r\n')).toEqual(['HTTP/1.1 200 OK', 'Content-Type: text/html; charset=utf-8', `Content-Length: ${Buffer.byteLength(page)}`, 'Connection: close']);
+    expect(head.split('\r\n')).toEqual([
+      'HTTP/1.1 200 OK',
+      'Content-Type: text/html; charset=utf-8',
+      `Content-Length: ${Buffer.byteLength(page)}`,
+      'Connection: close',
+    ]);
     expect(page.startsWith('<!doctype html><meta charset=utf-8><title>Velmar</title><body style=')).toBe(true);
-    expect(page).toContain('Accesso completato: puoi chiudere questa scheda e tornare a Velmar.<br>Signed in: you can close this tab and return to Velmar.');
+    expect(page).toContain(
+      'Accesso completato: puoi chiudere questa scheda e tornare a Velmar.<br>Signed in: you can close this tab and return to Velmar.',
+    );
     expect(page.endsWith('</p></div></body>')).toBe(true);
 
-    const result = await app.executeAsync<{ q?: string; e?: string }>('const done = arguments[arguments.length - 1]; window.__signin.then(done);');
+    const result = await app.executeAsync<{ q?: string; e?: string }>(
+      'const done = arguments[arguments.length - 1]; window.__signin.then(done);',
+    );
     expect(result).toEqual({ q: 'state=abc&code=4%2F0Aé&scope=email' });
     expect(await canConnect(port)).toBe(false);
     await expect(app.invoke('oauth_wait', { timeoutSecs: 10 })).rejects.toThrow('nessuna attesa in corso');
@@ -240,7 +273,9 @@ describe('network, models, sign-in and printing in the app', () => {
     );
     expect(read).toMatchObject({ status: 200, size: modelSize, sha256: createHash('sha256').update(modelBytes).digest('hex') });
 
-    await expect(app.invoke('model_fetch', { url: 'https://huggingface.co/org/model/resolve/main/x.json' })).rejects.toThrow('URL non consentito');
+    await expect(app.invoke('model_fetch', { url: 'https://huggingface.co/org/model/resolve/main/x.json' })).rejects.toThrow(
+      'URL non consentito',
+    );
     await expect(app.invoke('model_fetch', { url: `${http.base}/hub/org/model/resolve/main/privato.json` })).rejects.toThrow('HTTP 401');
     expect(readdirSync(models)).toEqual([name]);
 

@@ -42,7 +42,12 @@ async function printBox(widthPt: number, heightPt: number): Promise<{ pages: num
   const { pdf, pages } = await printA4(`box-${heightPt}`);
   // One pixel per point: count the black rows and columns of the first page.
   execFileSync('pdftoppm', ['-r', '72', '-gray', '-f', '1', '-l', '1', pdf, join(scratch, `box-${heightPt}`)]);
-  const image = readFileSync(join(scratch, readdirSync(scratch).find((name) => name.startsWith(`box-${heightPt}`) && name.endsWith('.pgm'))!));
+  const image = readFileSync(
+    join(
+      scratch,
+      readdirSync(scratch).find((name) => name.startsWith(`box-${heightPt}`) && name.endsWith('.pgm'))!,
+    ),
+  );
   const header = image.subarray(0, 20).toString('latin1').split(/\s+/);
   const [w, h] = [Number(header[1]), Number(header[2])];
   const pixels = image.subarray(image.length - w * h);
@@ -69,6 +74,10 @@ it('sheets as tall as the paper, less two pixels, print one per page', async () 
   const { pdf, pages } = await printA4('sheets');
   expect(pages).toBe(5);
   for (let n = 1; n <= 5; n++) {
-    expect(execFileSync('pdftotext', ['-f', String(n), '-l', String(n), pdf, '-']).toString().trim()).toBe(`Foglio ${n}`);
+    expect(
+      execFileSync('pdftotext', ['-f', String(n), '-l', String(n), pdf, '-'])
+        .toString()
+        .trim(),
+    ).toBe(`Foglio ${n}`);
   }
 });

@@ -18,7 +18,8 @@ const otherHanded = join(folders.work, 'ignorata.velmar');
 const password = 'correct horse ✓ 2025';
 
 const readIfThere = (path: string) => (existsSync(path) ? readFileSync(path, 'utf8') : '');
-const waitForFile = (path: string, text: string) => waitFor(`${text} in ${path}`, async () => (readIfThere(path).includes(text) ? readIfThere(path) : undefined), 15_000);
+const waitForFile = (path: string, text: string) =>
+  waitFor(`${text} in ${path}`, async () => (readIfThere(path).includes(text) ? readIfThere(path) : undefined), 15_000);
 
 async function typeInEditor(app: AppSession, text: string): Promise<void> {
   const editor = await css(app, '.ProseMirror');
@@ -27,7 +28,14 @@ async function typeInEditor(app: AppSession, text: string): Promise<void> {
 }
 
 async function sideTitle(app: AppSession): Promise<string> {
-  return waitFor('the open thesis', () => app.execute<string | null>(`const e = document.querySelector('.side-title strong'); return e ? e.textContent : null;`).then((v) => v ?? undefined), 15_000);
+  return waitFor(
+    'the open thesis',
+    () =>
+      app
+        .execute<string | null>(`const e = document.querySelector('.side-title strong'); return e ? e.textContent : null;`)
+        .then((v) => v ?? undefined),
+    15_000,
+  );
 }
 
 /** Opens an envelope of a protected thesis with Node's own crypto, independently of the app. */
@@ -138,7 +146,11 @@ describe('a thesis in the app', () => {
     }
     const second = await runApp([otherHanded, handedFile], folders);
     expect(second.code).toBe(0);
-    await waitFor('the handed-over thesis', async () => ((await sideTitle(app!)) === 'Tesi consegnata dal sistema' ? true : undefined), 15_000);
+    await waitFor(
+      'the handed-over thesis',
+      async () => ((await sideTitle(app!)) === 'Tesi consegnata dal sistema' ? true : undefined),
+      15_000,
+    );
   });
 
   it('protects the thesis with a password, writes an envelope that Node opens, and asks for the password to reopen it', async () => {
@@ -159,7 +171,14 @@ describe('a thesis in the app', () => {
     const text = readFileSync(handedFile, 'utf8');
     const envelope = JSON.parse(text);
     expect(Object.keys(envelope)).toEqual(['velmar', 'v', 'cipher', 'kdf', 'iter', 'doc', 'pw', 'rk', 'hint']);
-    expect(envelope).toMatchObject({ velmar: 'encrypted', v: 1, cipher: 'AES-GCM-256', kdf: 'PBKDF2-SHA256', iter: 310000, hint: 'la solita frase' });
+    expect(envelope).toMatchObject({
+      velmar: 'encrypted',
+      v: 1,
+      cipher: 'AES-GCM-256',
+      kdf: 'PBKDF2-SHA256',
+      iter: 310000,
+      hint: 'la solita frase',
+    });
     expect(text).not.toContain('Tesi consegnata dal sistema');
     for (const plain of [openEnvelope(text, password, 'pw'), openEnvelope(text, code!.replace(/-/g, ''), 'rk')]) {
       const inside = JSON.parse(plain);

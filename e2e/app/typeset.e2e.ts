@@ -5,7 +5,17 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { embeddedFont, findPage, fontLines, pageCount, pageSize, pageText, run, sampleRunningHeads, squeezed } from '../../ui/export/testing/pdfpages';
+import {
+  embeddedFont,
+  findPage,
+  fontLines,
+  pageCount,
+  pageSize,
+  pageText,
+  run,
+  sampleRunningHeads,
+  squeezed,
+} from '../../ui/export/testing/pdfpages';
 import { prose, sampleThesis } from '../../ui/export/testing/sample';
 import type { Thesis } from '../../ui/model/types';
 import { serializeThesis } from '../../ui/storage/fileformat';
@@ -59,17 +69,21 @@ describe('the thesis printed by the real app', () => {
     ['B5', 498.9, 708.66],
     ['A5', 419.53, 595.28],
     ['Letter', 612, 792],
-  ] as const)('prints %s pages at the paper size, one sheet per previewed page, as PDF/A and through the print dialog', async (paper, width, height) => {
-    const printed = await printInApp(sampleThesis({ layout: { paper } }), `carta-${paper}`);
-    for (const file of [printed.path, printed.printedPath]) {
-      const [printedW, printedH] = pageSize(file);
-      // WebKitGTK writes the page box in whole points.
-      expect(Math.abs(printedW - width), file).toBeLessThanOrEqual(0.5);
-      expect(Math.abs(printedH - height), file).toBeLessThanOrEqual(0.5);
-      expect(pageCount(file), file).toBe(printed.previewPages);
-    }
-    expect(pageText(printed.printedPath, 1)).toEqual(pageText(printed.path, 1));
-  }, 240_000);
+  ] as const)(
+    'prints %s pages at the paper size, one sheet per previewed page, as PDF/A and through the print dialog',
+    async (paper, width, height) => {
+      const printed = await printInApp(sampleThesis({ layout: { paper } }), `carta-${paper}`);
+      for (const file of [printed.path, printed.printedPath]) {
+        const [printedW, printedH] = pageSize(file);
+        // WebKitGTK writes the page box in whole points.
+        expect(Math.abs(printedW - width), file).toBeLessThanOrEqual(0.5);
+        expect(Math.abs(printedH - height), file).toBeLessThanOrEqual(0.5);
+        expect(pageCount(file), file).toBe(printed.previewPages);
+      }
+      expect(pageText(printed.printedPath, 1)).toEqual(pageText(printed.path, 1));
+    },
+    240_000,
+  );
 
   describe('a mirrored sample thesis in EB Garamond', () => {
     let printed: Printed;

@@ -31,7 +31,10 @@ it('cites a source, numbers the note and paginates the thesis', async () => {
 
   await page.keyboard.press('Control+p');
   await page.getByRole('button', { name: 'Anteprima e stampa' }).click();
-  await page.getByText(/\d+ pagine/).first().waitFor({ timeout: 60_000 });
+  await page
+    .getByText(/\d+ pagine/)
+    .first()
+    .waitFor({ timeout: 60_000 });
   const text = await page.locator('.gx-preview-host').innerText();
   expect(text).toContain('Mobilità dolce in città');
   expect(text).toContain('Città lente');

@@ -42,7 +42,9 @@ describe('the chapter editor', () => {
       const data = new DataTransfer();
       data.setData('text/html', html);
       data.setData('text/plain', 'Titolo Word Sotto Testo cattivo buono');
-      document.querySelector('.ProseMirror')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      document
+        .querySelector('.ProseMirror')!
+        .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     });
     await page.waitForTimeout(300);
     const result = await page.evaluate(() => ({

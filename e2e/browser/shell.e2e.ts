@@ -104,7 +104,12 @@ describe('the main window', () => {
     await page.locator('.chapter-title-field').click({ button: 'right' });
     const menu = page.getByRole('menu');
     await menu.waitFor();
-    expect(await menu.getByRole('menuitem').allTextContents()).toEqual(['TagliaCtrl+X', 'CopiaCtrl+C', 'IncollaCtrl+V', 'Seleziona tuttoCtrl+A']);
+    expect(await menu.getByRole('menuitem').allTextContents()).toEqual([
+      'TagliaCtrl+X',
+      'CopiaCtrl+C',
+      'IncollaCtrl+V',
+      'Seleziona tuttoCtrl+A',
+    ]);
     await page.keyboard.press('Escape');
     await expect.poll(() => menu.count()).toBe(0);
     await page.locator('.side-section h3').first().click({ button: 'right' });

@@ -48,7 +48,9 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
   const sorted = useMemo(() => sortSources(sources.map((source) => readSource(source))), [sources]);
   const searching = sources.length > 5 && query.trim() !== '';
   const needle = query.trim().toLowerCase();
-  const shown = searching ? sorted.filter((source) => [sourceLabel(source), source.container, source.doi, source.isbn].join(' ').toLowerCase().includes(needle)) : sorted;
+  const shown = searching
+    ? sorted.filter((source) => [sourceLabel(source), source.container, source.doi, source.isbn].join(' ').toLowerCase().includes(needle))
+    : sorted;
 
   const importFile = async () => {
     let file: PickedBibliography | null;
@@ -68,11 +70,16 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
     }
     const added = result.sources.length ? props.onImport(result.sources) : 0;
     const present = result.sources.length - added;
-    notify(present > 0 ? t('{n} fonti importate ({m} già presenti)', { n: added, m: present }) : t('{n} fonti importate', { n: added }), 'ok');
+    notify(
+      present > 0 ? t('{n} fonti importate ({m} già presenti)', { n: added, m: present }) : t('{n} fonti importate', { n: added }),
+      'ok',
+    );
     if (result.skipped.length) {
       const list = result.skipped
         .slice(0, 3)
-        .map((entry) => (entry.line ? `${t('riga {line}', { line: entry.line })} ${entry.key}: ${entry.reason}` : `${entry.key}: ${entry.reason}`))
+        .map((entry) =>
+          entry.line ? `${t('riga {line}', { line: entry.line })} ${entry.key}: ${entry.reason}` : `${entry.key}: ${entry.reason}`,
+        )
         .join('; ');
       notify(t('{n} voci non lette: {list}', { n: result.skipped.length, list: result.skipped.length > 3 ? `${list}; …` : list }), 'warn');
     }
@@ -104,10 +111,22 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
         . {t('Per citare, posiziona il cursore nel testo e usa')} <Quote size={14} aria-hidden="true" /> {t('o «Cita» nella barra.')}
       </p>
       {sources.length > 5 && (
-        <input className="bib-search" aria-label={t('Cerca per autore, titolo, DOI…')} placeholder={t('Cerca per autore, titolo, DOI…')} value={query} onChange={(event) => setQuery(event.target.value)} />
+        <input
+          className="bib-search"
+          aria-label={t('Cerca per autore, titolo, DOI…')}
+          placeholder={t('Cerca per autore, titolo, DOI…')}
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+        />
       )}
       {shown.length === 0 ? (
-        <p className="bib-empty">{t(searching ? 'Nessun risultato.' : 'Aggiungi libri, articoli e siti: incolla un DOI, un ISBN o un indirizzo e Velmar compila i dati da solo.')}</p>
+        <p className="bib-empty">
+          {t(
+            searching
+              ? 'Nessun risultato.'
+              : 'Aggiungi libri, articoli e siti: incolla un DOI, un ISBN o un indirizzo e Velmar compila i dati da solo.',
+          )}
+        </p>
       ) : (
         <ul className="bib-list">
           {shown.map((source) => {

@@ -39,7 +39,9 @@ export function BibliographySettings({ values, sampleSource, lang, onChange }: B
     <div className="settings-bibliography">
       <fieldset>
         <legend>{t('Stile citazionale')}</legend>
-        <p className="settings-hint">{t('Chiedi al relatore quale stile usare: si può cambiare in qualsiasi momento, tutte le citazioni si aggiornano.')}</p>
+        <p className="settings-hint">
+          {t('Chiedi al relatore quale stile usare: si può cambiare in qualsiasi momento, tutte le citazioni si aggiornano.')}
+        </p>
         <div className="style-cards" role="radiogroup" aria-label={t('Stile citazionale')}>
           {citationStyles.map((style) => (
             <button
@@ -53,7 +55,13 @@ export function BibliographySettings({ values, sampleSource, lang, onChange }: B
               <strong>{t(style.label)}</strong>
               <span className="style-card-hint">{t(style.hint)}</span>
               <span className="style-card-sample" data-testid={`sample-${style.id}`}>
-                <RunsText runs={style.kind === 'note' ? citationNote(sample, '23', style.id, 'full', lang) : citationInline(sample, '23', style.id, lang)} />
+                <RunsText
+                  runs={
+                    style.kind === 'note'
+                      ? citationNote(sample, '23', style.id, 'full', lang)
+                      : citationInline(sample, '23', style.id, lang)
+                  }
+                />
               </span>
             </button>
           ))}
@@ -61,23 +69,63 @@ export function BibliographySettings({ values, sampleSource, lang, onChange }: B
       </fieldset>
       <div className="settings-field">
         <label htmlFor={`${ids}-title`}>{t('Titolo della bibliografia')}</label>
-        <input id={`${ids}-title`} value={values.bibliographyTitle} onChange={(event) => onChange({ bibliographyTitle: event.target.value })} />
+        <input
+          id={`${ids}-title`}
+          value={values.bibliographyTitle}
+          onChange={(event) => onChange({ bibliographyTitle: event.target.value })}
+        />
       </div>
       <fieldset>
         <legend>{t('Fonti in bibliografia')}</legend>
-        <Choice name={`${ids}-mode`} value="cited" current={values.bibliographyMode} label={t('Solo quelle citate nel testo')} onPick={(mode) => onChange({ bibliographyMode: mode })} />
-        <Choice name={`${ids}-mode`} value="all" current={values.bibliographyMode} label={t('Tutte quelle inserite')} onPick={(mode) => onChange({ bibliographyMode: mode })} />
+        <Choice
+          name={`${ids}-mode`}
+          value="cited"
+          current={values.bibliographyMode}
+          label={t('Solo quelle citate nel testo')}
+          onPick={(mode) => onChange({ bibliographyMode: mode })}
+        />
+        <Choice
+          name={`${ids}-mode`}
+          value="all"
+          current={values.bibliographyMode}
+          label={t('Tutte quelle inserite')}
+          onPick={(mode) => onChange({ bibliographyMode: mode })}
+        />
       </fieldset>
       <fieldset>
         <legend>{t('Numerazione delle note')}</legend>
-        <Choice name={`${ids}-notes`} value="chapter" current={values.notesRestart} label={t('Ricomincia a ogni capitolo')} onPick={(mode) => onChange({ notesRestart: mode })} />
-        <Choice name={`${ids}-notes`} value="continuous" current={values.notesRestart} label={t('Continua per tutta la tesi')} onPick={(mode) => onChange({ notesRestart: mode })} />
+        <Choice
+          name={`${ids}-notes`}
+          value="chapter"
+          current={values.notesRestart}
+          label={t('Ricomincia a ogni capitolo')}
+          onPick={(mode) => onChange({ notesRestart: mode })}
+        />
+        <Choice
+          name={`${ids}-notes`}
+          value="continuous"
+          current={values.notesRestart}
+          label={t('Continua per tutta la tesi')}
+          onPick={(mode) => onChange({ notesRestart: mode })}
+        />
       </fieldset>
     </div>
   );
 }
 
-function Choice({ name, value, current, label, onPick }: { name: string; value: string; current: string; label: string; onPick(value: string): void }) {
+function Choice({
+  name,
+  value,
+  current,
+  label,
+  onPick,
+}: {
+  name: string;
+  value: string;
+  current: string;
+  label: string;
+  onPick(value: string): void;
+}) {
   return (
     <label className="settings-choice">
       <input type="radio" name={name} value={value} checked={current === value} onChange={() => onPick(value)} />

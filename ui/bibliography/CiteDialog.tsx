@@ -118,7 +118,13 @@ export function CiteDialog({ sources, styleId, lang, editing, initialSourceId = 
         <div className="cite-preview">
           <div className="cite-preview-label">{t(style.kind === 'note' ? 'In nota apparirà (prima citazione)' : 'Nel testo apparirà')}</div>
           <div className="cite-preview-text" data-testid="cite-preview">
-            <RunsText runs={style.kind === 'note' ? citationNote(selected, locator.trim(), style.id, 'full', lang) : citationInline(selected, locator.trim(), style.id, lang)} />
+            <RunsText
+              runs={
+                style.kind === 'note'
+                  ? citationNote(selected, locator.trim(), style.id, 'full', lang)
+                  : citationInline(selected, locator.trim(), style.id, lang)
+              }
+            />
           </div>
         </div>
       )}

@@ -74,7 +74,8 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
     } catch (error) {
       if (!mounted.current) return;
       const message = error instanceof Error ? error.message : String(error);
-      if (error instanceof LookupError && error.code === 'not-found' && kind === 'isbn') setLookupError(t('ISBN non trovato: compila i dati a mano.'));
+      if (error instanceof LookupError && error.code === 'not-found' && kind === 'isbn')
+        setLookupError(t('ISBN non trovato: compila i dati a mano.'));
       else if (error instanceof LookupError && error.code === 'unrecognised') setLookupError(t(unrecognisedIdentifier));
       else setLookupError(t('Ricerca non riuscita ({msg}). Controlla l’identificativo o compila a mano.', { msg: message }));
     } finally {
@@ -96,11 +97,17 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
   const field = (name: FormField) => {
     const id = `${ids}-${name}`;
     const label = fieldLabel(name, values.type);
-    if (name === 'editors') return <NamesField key={name} id={id} label={t(label)} value={values.editors} onChange={(value) => set('editors', value)} />;
+    if (name === 'editors')
+      return <NamesField key={name} id={id} label={t(label)} value={values.editors} onChange={(value) => set('editors', value)} />;
     return (
       <div className="source-field" key={name}>
         <label htmlFor={id}>{t(label)}</label>
-        <input id={id} type={name === 'accessed' ? 'date' : 'text'} value={values[name]} onChange={(event) => set(name, event.target.value)} />
+        <input
+          id={id}
+          type={name === 'accessed' ? 'date' : 'text'}
+          value={values[name]}
+          onChange={(event) => set(name, event.target.value)}
+        />
       </div>
     );
   };
@@ -160,7 +167,13 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
           ))}
         </select>
       </div>
-      <NamesField id={`${ids}-authors`} label={t('Autori')} value={values.authors} onChange={(value) => set('authors', value)} hint={t('Cognome, Nome; separati da punto e virgola')} />
+      <NamesField
+        id={`${ids}-authors`}
+        label={t('Autori')}
+        value={values.authors}
+        onChange={(value) => set('authors', value)}
+        hint={t('Cognome, Nome; separati da punto e virgola')}
+      />
       <div className="source-field">
         <label htmlFor={`${ids}-title`}>{t('Titolo')}</label>
         <input
@@ -193,7 +206,19 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
   );
 }
 
-function NamesField({ id, label, value, onChange, hint }: { id: string; label: string; value: string; onChange(value: string): void; hint?: string }) {
+function NamesField({
+  id,
+  label,
+  value,
+  onChange,
+  hint,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onChange(value: string): void;
+  hint?: string;
+}) {
   return (
     <div className="source-field">
       <label htmlFor={id}>{label}</label>

@@ -33,12 +33,36 @@ describe('LaTeX decoding', () => {
 
 describe('BibTeX names', () => {
   it.each([
-    ['Rode, Primo and Duvoziz, Rovoz', [['Rode', 'Primo'], ['Duvoziz', 'Rovoz']]],
-    ['Primo Rode AND Maria Grazia Deledda', [['Rode', 'Primo'], ['Deledda', 'Maria Grazia']]],
+    [
+      'Rode, Primo and Duvoziz, Rovoz',
+      [
+        ['Rode', 'Primo'],
+        ['Duvoziz', 'Rovoz'],
+      ],
+    ],
+    [
+      'Primo Rode AND Maria Grazia Deledda',
+      [
+        ['Rode', 'Primo'],
+        ['Deledda', 'Maria Grazia'],
+      ],
+    ],
     ['Ludwig van Beethoven', [['van Beethoven', 'Ludwig']]],
-    ['{Barnes and Noble} and {World Health Organization}', [['Barnes and Noble', ''], ['World Health Organization', '']]],
+    [
+      '{Barnes and Noble} and {World Health Organization}',
+      [
+        ['Barnes and Noble', ''],
+        ['World Health Organization', ''],
+      ],
+    ],
     ['Ford, Jr., Henry', [['Ford Jr.', 'Henry']]],
-    ["Gauss, Carl Friedrich and Erd{\\H{o}}s, P{\\'a}l and others", [['Gauss', 'Carl Friedrich'], ['Erdős', 'Pál']]],
+    [
+      "Gauss, Carl Friedrich and Erd{\\H{o}}s, P{\\'a}l and others",
+      [
+        ['Gauss', 'Carl Friedrich'],
+        ['Erdős', 'Pál'],
+      ],
+    ],
     ['Aristotle', [['Aristotle', '']]],
   ])('%j', (raw, expected) => {
     expect(bibtexNames(raw).map((name) => [name.family, name.given])).toEqual(expected);
@@ -82,7 +106,14 @@ describe('BibTeX entries', () => {
       ['report', 'R'],
       ['other', 'Tipo sconosciuto'],
     ]);
-    expect(sources[0]).toMatchObject({ authors: [{ family: 'Levi', given: 'Primo' }], publisher: 'Einaudi editore', place: 'Torino', year: '1958', edition: '2', isbn: '978-88-06-21925-3' });
+    expect(sources[0]).toMatchObject({
+      authors: [{ family: 'Levi', given: 'Primo' }],
+      publisher: 'Einaudi editore',
+      place: 'Torino',
+      year: '1958',
+      edition: '2',
+      isbn: '978-88-06-21925-3',
+    });
     expect(sources[1]).toMatchObject({
       editors: [
         { family: 'Verdi', given: 'Luca' },
@@ -102,20 +133,32 @@ describe('BibTeX entries', () => {
   });
 
   it('takes missing fields from the crossref parent', () => {
-    const source = one('@incollection{c, title={Parte}, crossref={raccolta}, pages={1-2}}\n@collection{raccolta, title={Il volume}, publisher={Laterza}, year={2001}}');
+    const source = one(
+      '@incollection{c, title={Parte}, crossref={raccolta}, pages={1-2}}\n@collection{raccolta, title={Il volume}, publisher={Laterza}, year={2001}}',
+    );
     expect(source).toMatchObject({ type: 'chapter', container: 'Il volume', publisher: 'Laterza', year: '2001' });
   });
 
   const malformed: Array<[string, string, string[], Array<[string, string]>]> = [
     // name, file, titles imported, [key, reason] skipped
     ['an unbalanced brace', '@article{a, title={Aperta}\n@book{b, title={Chiusa}}', ['Chiusa'], [['a', 'parentesi non bilanciate']]],
-    ['a brace that never closes at the end', '@book{b, title={Chiusa}}\n@book{c, title={Mai chiusa', ['Chiusa'], [['c', 'parentesi non bilanciate']]],
+    [
+      'a brace that never closes at the end',
+      '@book{b, title={Chiusa}}\n@book{c, title={Mai chiusa',
+      ['Chiusa'],
+      [['c', 'parentesi non bilanciate']],
+    ],
     ['a missing key', '@book{title={Senza chiave}, year=2000}', ['Senza chiave'], []],
     ['an empty key', '@book{, title={Chiave vuota}}', ['Chiave vuota'], []],
     ['a missing title', '@book{k, author={Rossi, M.}}', [], [['k', 'voce senza titolo']]],
     ['a field without value', '@book{k, title={T}, garbage, year=1999}', ['T'], []],
     ['a stray @ and text between entries', 'scrivi a rossi@uni.it\n@ \n@book{k, title={T}}', ['T'], []],
-    ['an undefined macro', '@book{k, title={T}, publisher=ignoto}\n@book{m, title=ignoto}', ['T'], [['m', 'voce senza titolo (macro non definita: ignoto)']]],
+    [
+      'an undefined macro',
+      '@book{k, title={T}, publisher=ignoto}\n@book{m, title=ignoto}',
+      ['T'],
+      [['m', 'voce senza titolo (macro non definita: ignoto)']],
+    ],
     ['only comments', '% nulla\n@comment{x}\n@comment senza parentesi\n', [], []],
     ['empty text', '', [], []],
     ['a byte-order mark', '\ufeff@book{k, title={T}}', ['T'], []],
@@ -141,7 +184,8 @@ describe('BibTeX entries', () => {
   });
 
   it('reads a 10 MB file with unbalanced entries scattered through it', () => {
-    const good = '@article{k, author={Rossi, Mario and Bianchi, Anna}, title={Un titolo {\\`e} lungo}, journal={Rivista}, year={2020}, pages={1--10}}\n';
+    const good =
+      '@article{k, author={Rossi, Mario and Bianchi, Anna}, title={Un titolo {\\`e} lungo}, journal={Rivista}, year={2020}, pages={1--10}}\n';
     const bad = '@book{rotto, title={Senza fine\n';
     let text = '';
     let expected = 0;
@@ -169,7 +213,9 @@ const texRoot = '/usr/share/texlive/texmf-dist/bibtex/bib';
 // Read on first use, so that a missing package fails the tests that need it.
 let realFilesRead: string[] | null = null;
 function realFiles(): string[] {
-  realFilesRead ??= [requirePath(texRoot, 'texlive-bibtex-extra'), '/usr/share/doc/texlive-doc'].filter((root) => existsSync(root)).flatMap(listBib);
+  realFilesRead ??= [requirePath(texRoot, 'texlive-bibtex-extra'), '/usr/share/doc/texlive-doc']
+    .filter((root) => existsSync(root))
+    .flatMap(listBib);
   return realFilesRead;
 }
 
@@ -191,7 +237,8 @@ function listBib(dir: string): string[] {
 /** Entries counted independently: "@type{" or "@type(" at the start of a line, not string/comment/preamble. */
 function countEntries(text: string): number {
   let count = 0;
-  for (const match of text.matchAll(/^[ \t]*@\s*([A-Za-z][\w-]*)\s*[{(]/gm)) if (!['string', 'comment', 'preamble'].includes(match[1].toLowerCase())) count++;
+  for (const match of text.matchAll(/^[ \t]*@\s*([A-Za-z][\w-]*)\s*[{(]/gm))
+    if (!['string', 'comment', 'preamble'].includes(match[1].toLowerCase())) count++;
   return count;
 }
 
@@ -205,7 +252,9 @@ describe('real-world BibTeX files', () => {
       const result = parseBibtex(text);
       imported += result.sources.length;
       if (!path.endsWith('btxdoc.bib')) expect(result.sources.length + result.skipped.length, path).toBe(countEntries(text));
-      for (const entry of result.skipped) if (!entry.reason.startsWith('voce senza titolo')) malformed.push(`${path.split('/').pop()}:${entry.line}:${entry.key}: ${entry.reason}`);
+      for (const entry of result.skipped)
+        if (!entry.reason.startsWith('voce senza titolo'))
+          malformed.push(`${path.split('/').pop()}:${entry.line}:${entry.key}: ${entry.reason}`);
     }
     expect(imported).toBeGreaterThan(10_000);
     // The one entry in these files that really is broken: a quoted value opened with {" and never closed.
@@ -236,7 +285,10 @@ describe('real-world BibTeX files', () => {
         const untitled = lines.filter((line) => line.endsWith(' 0')).map((line) => line.slice(0, -2));
         const result = parseBibtex(text);
         expect(result.keys, path).toEqual(titled);
-        expect(result.skipped.map((entry) => entry.key), path).toEqual(untitled);
+        expect(
+          result.skipped.map((entry) => entry.key),
+          path,
+        ).toEqual(untitled);
         compared++;
       }
       expect(compared).toBeGreaterThan(100);
@@ -272,8 +324,18 @@ describe('real-world BibTeX files', () => {
       place: 'Cambridge, Mass.',
       year: '1979',
     });
-    expect(byTitle('The TeXbook')).toMatchObject({ type: 'book', authors: [{ family: 'Knuth', given: 'Donald E.' }], publisher: 'Addison-Wesley' });
-    expect(byTitle('CTAN')).toMatchObject({ type: 'web', title: 'CTAN: The Comprehensive TeX Archive Network', url: 'http://www.ctan.org', accessed: '2006-10-01', year: '2006' });
+    expect(byTitle('The TeXbook')).toMatchObject({
+      type: 'book',
+      authors: [{ family: 'Knuth', given: 'Donald E.' }],
+      publisher: 'Addison-Wesley',
+    });
+    expect(byTitle('CTAN')).toMatchObject({
+      type: 'web',
+      title: 'CTAN: The Comprehensive TeX Archive Network',
+      url: 'http://www.ctan.org',
+      accessed: '2006-10-01',
+      year: '2006',
+    });
     expect(byTitle('Effect of immobilization').authors.slice(0, 2)).toEqual([
       { family: 'Aksın', given: 'Özge' },
       { family: 'Türkmen', given: 'Hayati' },

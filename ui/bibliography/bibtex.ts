@@ -2,7 +2,16 @@
 // field mapping of the bibliography, and a report of the entries that could not be read.
 
 import { decodeLatex } from './latex';
-import { blankSource, firstYear, ImportError, importLimits, type ImportedSource, type ImportLimits, type ImportResult, type SkippedEntry } from './imported';
+import {
+  blankSource,
+  firstYear,
+  ImportError,
+  importLimits,
+  type ImportedSource,
+  type ImportLimits,
+  type ImportResult,
+  type SkippedEntry,
+} from './imported';
 import type { PersonName, SourceType } from '../citations/types';
 
 const typeMap: Record<string, SourceType> = {
@@ -25,8 +34,18 @@ const typeMap: Record<string, SourceType> = {
 };
 
 const months: Record<string, string> = {
-  jan: 'January', feb: 'February', mar: 'March', apr: 'April', may: 'May', jun: 'June',
-  jul: 'July', aug: 'August', sep: 'September', oct: 'October', nov: 'November', dec: 'December',
+  jan: 'January',
+  feb: 'February',
+  mar: 'March',
+  apr: 'April',
+  may: 'May',
+  jun: 'June',
+  jul: 'July',
+  aug: 'August',
+  sep: 'September',
+  oct: 'October',
+  nov: 'November',
+  dec: 'December',
 };
 
 type Fields = Map<string, string>;
@@ -61,7 +80,12 @@ class Reader {
         if (depth === 0) return paren ? -1 : i;
         depth--;
       } else if (c === 41 && paren && depth === 0) return i;
-      else if (c === 64 && depth > 0 && (text.charCodeAt(i - 1) === 10 || text.charCodeAt(i - 1) === 13) && /^@[A-Za-z]+\s*[{(]/.test(text.slice(i, i + 40))) {
+      else if (
+        c === 64 &&
+        depth > 0 &&
+        (text.charCodeAt(i - 1) === 10 || text.charCodeAt(i - 1) === 13) &&
+        /^@[A-Za-z]+\s*[{(]/.test(text.slice(i, i + 40))
+      ) {
         // A new entry at the start of a line while a brace is still open: the brace was never closed.
         return -1;
       }
@@ -311,8 +335,13 @@ function toSource(type: string, fields: Fields): ImportedSource {
  * Never throws on malformed entries; a text over the size limit fails with ImportError,
  * and reading stops (keeping what was read) when the time limit runs out.
  */
-export function parseBibtex(text: string, limits: ImportLimits = importLimits, clock: () => number = () => performance.now()): ImportResult {
-  if (text.length > limits.maxChars) throw new ImportError('too-large', `File troppo grande (oltre ${Math.round(limits.maxChars / 1048576)} MB)`);
+export function parseBibtex(
+  text: string,
+  limits: ImportLimits = importLimits,
+  clock: () => number = () => performance.now(),
+): ImportResult {
+  if (text.length > limits.maxChars)
+    throw new ImportError('too-large', `File troppo grande (oltre ${Math.round(limits.maxChars / 1048576)} MB)`);
   const reader = new Reader(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
   const body = reader.text;
   const sources: ImportedSource[] = [];
@@ -346,7 +375,11 @@ export function parseBibtex(text: string, limits: ImportLimits = importLimits, c
     }
     if (close < 0) {
       const next = reader.nextLineEntry(open + 1);
-      skipped.push({ line: reader.lineOf(at), key: keyOf(body.slice(open + 1, Math.min(next, open + 200))), reason: 'parentesi non bilanciate' });
+      skipped.push({
+        line: reader.lineOf(at),
+        key: keyOf(body.slice(open + 1, Math.min(next, open + 200))),
+        reason: 'parentesi non bilanciate',
+      });
       position = next;
       continue;
     }
@@ -369,7 +402,11 @@ export function parseBibtex(text: string, limits: ImportLimits = importLimits, c
   for (const entry of read) {
     const source = toSource(entry.type, inherited(entry, byKey));
     if (!source.title) {
-      skipped.push({ line: entry.line, key: entry.key, reason: entry.problems.length ? `voce senza titolo (${entry.problems[0]})` : 'voce senza titolo' });
+      skipped.push({
+        line: entry.line,
+        key: entry.key,
+        reason: entry.problems.length ? `voce senza titolo (${entry.problems[0]})` : 'voce senza titolo',
+      });
       continue;
     }
     sources.push(source);

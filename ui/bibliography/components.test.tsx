@@ -13,8 +13,26 @@ import { BibliographySettings } from './BibliographySettings';
 import { CiteDialog, type CiteDialogProps } from './CiteDialog';
 import { SourceDialog, type SourceDialogProps } from './SourceDialog';
 
-const rode: Source = { id: 'rode', type: 'book', authors: [{ family: 'Rode', given: 'Primo' }], title: 'Se questo è un uomo', publisher: 'Einaudi', place: 'Torino', year: '1958', createdAt: 1 };
-const bianchi: Source = { id: 'bianchi', type: 'article', authors: [{ family: 'Bianchi', given: 'Anna' }], title: 'Città lente', container: 'Rivista urbana', year: '2020', doi: '10.1000/abc', createdAt: 2 };
+const rode: Source = {
+  id: 'rode',
+  type: 'book',
+  authors: [{ family: 'Rode', given: 'Primo' }],
+  title: 'Se questo è un uomo',
+  publisher: 'Einaudi',
+  place: 'Torino',
+  year: '1958',
+  createdAt: 1,
+};
+const bianchi: Source = {
+  id: 'bianchi',
+  type: 'article',
+  authors: [{ family: 'Bianchi', given: 'Anna' }],
+  title: 'Città lente',
+  container: 'Rivista urbana',
+  year: '2020',
+  doi: '10.1000/abc',
+  createdAt: 2,
+};
 
 afterEach(cleanup);
 
@@ -27,7 +45,15 @@ describe('source dialog', () => {
   beforeEach(() => {
     server.routes.clear();
     installTransport(new HttpHost());
-    useSettings.setState({ settings: { ...defaultSettings(), crossrefServer: `${server.url}/cr`, openLibraryServer: `${server.url}/ol`, googleBooksServer: `${server.url}/gb` }, loaded: true });
+    useSettings.setState({
+      settings: {
+        ...defaultSettings(),
+        crossrefServer: `${server.url}/cr`,
+        openLibraryServer: `${server.url}/ol`,
+        googleBooksServer: `${server.url}/gb`,
+      },
+      loaded: true,
+    });
   });
   afterEach(() => {
     installTransport(undefined);
@@ -44,7 +70,19 @@ describe('source dialog', () => {
   it('fills the form from a DOI through the services in the settings, previews and adds', async () => {
     server.routes.set(
       `/cr/works/${encodeURIComponent('10.1000/abc')}`,
-      json(200, { status: 'ok', 'message-type': 'work', message: { DOI: '10.1000/abc', type: 'journal-article', title: ['Città lente'], author: [{ family: 'Bianchi', given: 'Anna' }], 'container-title': ['Rivista urbana'], issued: { 'date-parts': [[2020]] }, volume: '4' } }),
+      json(200, {
+        status: 'ok',
+        'message-type': 'work',
+        message: {
+          DOI: '10.1000/abc',
+          type: 'journal-article',
+          title: ['Città lente'],
+          author: [{ family: 'Bianchi', given: 'Anna' }],
+          'container-title': ['Rivista urbana'],
+          issued: { 'date-parts': [[2020]] },
+          volume: '4',
+        },
+      }),
     );
     const { onSave } = open();
     expect(screen.getByText('Oppure compila i campi qui sotto.')).toBeTruthy();
@@ -55,9 +93,18 @@ describe('source dialog', () => {
     expect((screen.getByLabelText('Rivista') as HTMLInputElement).value).toBe('Rivista urbana');
     expect((screen.getByLabelText('Autori') as HTMLInputElement).value).toBe('Bianchi, Anna');
     expect(screen.getByText('Anteprima', { exact: false }).textContent).toBe('Anteprima · Umanistico italiano (note)');
-    expect(screen.getByTestId('source-preview').innerHTML).toBe('<span>Bianchi, Anna, «Città lente», in </span><i>Rivista urbana</i><span>, 4 (2020).</span>');
+    expect(screen.getByTestId('source-preview').innerHTML).toBe(
+      '<span>Bianchi, Anna, «Città lente», in </span><i>Rivista urbana</i><span>, 4 (2020).</span>',
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Aggiungi alla bibliografia' }));
-    expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ type: 'article', title: 'Città lente', doi: '10.1000/abc', authors: [{ family: 'Bianchi', given: 'Anna' }] }));
+    expect(onSave).toHaveBeenCalledWith(
+      expect.objectContaining({
+        type: 'article',
+        title: 'Città lente',
+        doi: '10.1000/abc',
+        authors: [{ family: 'Bianchi', given: 'Anna' }],
+      }),
+    );
   });
 
   it('keeps the form when an ISBN is not found, and names the failure of other look-ups', async () => {
@@ -74,7 +121,9 @@ describe('source dialog', () => {
     fireEvent.change(lookupBox(), { target: { value: `${server.url}/pagina` } });
     expect(screen.getByText('Indirizzo web: Velmar legge titolo, autore e data dalla pagina.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Compila' }));
-    expect((await screen.findByRole('alert')).textContent).toBe('Ricerca non riuscita (HTTP 503). Controlla l’identificativo o compila a mano.');
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Ricerca non riuscita (HTTP 503). Controlla l’identificativo o compila a mano.',
+    );
   });
 
   it('needs a title to save and shows the fields of each type', () => {
@@ -84,9 +133,30 @@ describe('source dialog', () => {
     expect(notify).toHaveBeenCalledWith('Inserisci almeno il titolo', 'warn');
     expect(onSave).not.toHaveBeenCalled();
     const labels = () => Array.from(document.querySelectorAll('.source-field label')).map((label) => label.textContent);
-    expect(labels()).toEqual(['Tipo', 'Autori', 'Titolo', 'Editore', 'Luogo di edizione', 'Anno', 'Edizione (n.)', 'ISBN', 'DOI', 'Indirizzo web', 'Nota personale']);
+    expect(labels()).toEqual([
+      'Tipo',
+      'Autori',
+      'Titolo',
+      'Editore',
+      'Luogo di edizione',
+      'Anno',
+      'Edizione (n.)',
+      'ISBN',
+      'DOI',
+      'Indirizzo web',
+      'Nota personale',
+    ]);
     fireEvent.change(screen.getByLabelText('Tipo'), { target: { value: 'chapter' } });
-    expect(labels().slice(3, -1)).toEqual(['Titolo del volume', 'Curatori', 'Editore', 'Luogo di edizione', 'Anno', 'Pagine (es. 45-67)', 'ISBN', 'DOI']);
+    expect(labels().slice(3, -1)).toEqual([
+      'Titolo del volume',
+      'Curatori',
+      'Editore',
+      'Luogo di edizione',
+      'Anno',
+      'Pagine (es. 45-67)',
+      'ISBN',
+      'DOI',
+    ]);
     fireEvent.change(screen.getByLabelText('Tipo'), { target: { value: 'web' } });
     expect(labels().slice(3, -1)).toEqual(['Nome del sito', 'Anno', 'Indirizzo web', 'Consultato il']);
     expect((screen.getByLabelText('Consultato il') as HTMLInputElement).type).toBe('date');
@@ -98,7 +168,13 @@ describe('source dialog', () => {
     expect(screen.queryByPlaceholderText('Incolla un DOI, un ISBN o l’indirizzo di una pagina web')).toBeNull();
     fireEvent.change(screen.getByLabelText('Autori'), { target: { value: 'Rode, Primo; Anna Bianchi' } });
     fireEvent.click(screen.getByRole('button', { name: 'Salva' }));
-    expect(onSave.mock.calls[0][0]).toMatchObject({ title: 'Se questo è un uomo', authors: [{ family: 'Rode', given: 'Primo' }, { family: 'Bianchi', given: 'Anna' }] });
+    expect(onSave.mock.calls[0][0]).toMatchObject({
+      title: 'Se questo è un uomo',
+      authors: [
+        { family: 'Rode', given: 'Primo' },
+        { family: 'Bianchi', given: 'Anna' },
+      ],
+    });
   });
 });
 
@@ -112,14 +188,19 @@ describe('cite dialog', () => {
 
   it('with no sources offers to add the first one', () => {
     const { onNewSource } = open({ sources: [] });
-    expect(screen.getByText('La bibliografia è vuota. Aggiungi una fonte (basta un DOI, un ISBN o un indirizzo web) e poi citala.')).toBeTruthy();
+    expect(
+      screen.getByText('La bibliografia è vuota. Aggiungi una fonte (basta un DOI, un ISBN o un indirizzo web) e poi citala.'),
+    ).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Aggiungi la prima fonte' }));
     expect(onNewSource).toHaveBeenCalled();
   });
 
   it('lists sources in bibliography order, previews the first note and inserts with the trimmed locator', () => {
     const { onApply } = open();
-    expect(options()).toEqual(['Bianchi, Anna, «Città lente», in Rivista urbana (2020).', 'Rode, Primo, Se questo è un uomo, Einaudi, Torino 1958.']);
+    expect(options()).toEqual([
+      'Bianchi, Anna, «Città lente», in Rivista urbana (2020).',
+      'Rode, Primo, Se questo è un uomo, Einaudi, Torino 1958.',
+    ]);
     const insert = screen.getByRole('button', { name: 'Inserisci citazione' }) as HTMLButtonElement;
     expect(insert.disabled).toBe(true);
     fireEvent.click(screen.getAllByRole('option')[1]);
@@ -178,11 +259,20 @@ describe('bibliography panel', () => {
     return { ...handlers, view };
   }
 
-  const many = (count: number): Source[] => Array.from({ length: count }, (_, i) => ({ id: `s${i}`, type: 'book', authors: [{ family: `Autore${i}`, given: '' }], title: `Titolo ${i}`, isbn: `97888000000${i}` }));
+  const many = (count: number): Source[] =>
+    Array.from({ length: count }, (_, i) => ({
+      id: `s${i}`,
+      type: 'book',
+      authors: [{ family: `Autore${i}`, given: '' }],
+      title: `Titolo ${i}`,
+      isbn: `97888000000${i}`,
+    }));
 
   it('shows the empty hint, the style and its link', () => {
     const { onOpenStyleSettings } = mount();
-    expect(screen.getByText('Aggiungi libri, articoli e siti: incolla un DOI, un ISBN o un indirizzo e Velmar compila i dati da solo.')).toBeTruthy();
+    expect(
+      screen.getByText('Aggiungi libri, articoli e siti: incolla un DOI, un ISBN o un indirizzo e Velmar compila i dati da solo.'),
+    ).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Chicago (note e bibliografia)' }));
     expect(onOpenStyleSettings).toHaveBeenCalled();
   });
@@ -204,8 +294,14 @@ describe('bibliography panel', () => {
   it('lists entries with type and citations, and asks before deleting', async () => {
     const { onRemove, confirm, onCite, onEdit } = mount({ sources: [rode, bianchi], citeCount: { rode: 2 } });
     const items = Array.from(document.querySelectorAll('.bib-item'));
-    expect(items.map((item) => item.querySelector('.bib-entry')!.textContent)).toEqual(['Bianchi, Anna. «Città lente.» Rivista urbana (2020). https://doi.org/10.1000/abc.', 'Rode, Primo. Se questo è un uomo. Torino: Einaudi, 1958.']);
-    expect(items.map((item) => item.querySelector('.bib-meta')!.textContent)).toEqual(['Articolo di rivista · non citata', 'Libro · citata 2×']);
+    expect(items.map((item) => item.querySelector('.bib-entry')!.textContent)).toEqual([
+      'Bianchi, Anna. «Città lente.» Rivista urbana (2020). https://doi.org/10.1000/abc.',
+      'Rode, Primo. Se questo è un uomo. Torino: Einaudi, 1958.',
+    ]);
+    expect(items.map((item) => item.querySelector('.bib-meta')!.textContent)).toEqual([
+      'Articolo di rivista · non citata',
+      'Libro · citata 2×',
+    ]);
     fireEvent.click(items[1].querySelector('button')!);
     expect(onCite).toHaveBeenCalledWith('rode');
     fireEvent.click(screen.getAllByRole('button', { name: 'Modifica' })[0]);

@@ -16,7 +16,17 @@ describe('CSL-JSON import', () => {
         edition: 2,
         ISBN: '978-88-06-21925-3',
       },
-      { id: 'a', type: 'article-journal', title: 'Articolo', 'container-title': 'Rivista', volume: '12', issue: '3', page: '45-67', DOI: '10.1000/x', issued: { raw: '2020-05' } },
+      {
+        id: 'a',
+        type: 'article-journal',
+        title: 'Articolo',
+        'container-title': 'Rivista',
+        volume: '12',
+        issue: '3',
+        page: '45-67',
+        DOI: '10.1000/x',
+        issued: { raw: '2020-05' },
+      },
       { id: 'c', type: 'chapter', title: 'Capitolo', editor: [{ family: 'Neri', given: 'Giulia' }], 'container-title': 'Volume' },
       { id: 't', type: 'thesis', title: 'Tesi', publisher: 'Università di Pavia', issued: { 'date-parts': [['2021']] } },
       { id: 'w', type: 'webpage', title: 'Pagina', URL: 'https://example.org', accessed: { 'date-parts': [[2024, 3, 5]] } },
@@ -28,7 +38,17 @@ describe('CSL-JSON import', () => {
     expect(skipped).toEqual([]);
     expect(keys).toEqual(['levi1958', 'a', 'c', 't', 'w', 'p', 'r', 'd']);
     expect(sources.map((source) => source.type)).toEqual(['book', 'article', 'chapter', 'thesis', 'web', 'article', 'report', 'other']);
-    expect(sources[0]).toMatchObject({ title: 'Se questo è un uomo', authors: [{ family: 'Levi', given: 'Primo' }, { family: 'Centro Studi', given: '' }], year: '1958', publisher: 'Einaudi', place: 'Torino', edition: '2' });
+    expect(sources[0]).toMatchObject({
+      title: 'Se questo è un uomo',
+      authors: [
+        { family: 'Levi', given: 'Primo' },
+        { family: 'Centro Studi', given: '' },
+      ],
+      year: '1958',
+      publisher: 'Einaudi',
+      place: 'Torino',
+      edition: '2',
+    });
     expect(sources[1]).toMatchObject({ container: 'Rivista', volume: '12', issue: '3', pages: '45-67', doi: '10.1000/x', year: '2020' });
     expect(sources[2].editors).toEqual([{ family: 'Neri', given: 'Giulia' }]);
     expect(sources[3]).toMatchObject({ institution: 'Università di Pavia', year: '2021' });
@@ -56,7 +76,15 @@ describe('CSL-JSON import', () => {
   });
 
   it('reports items that are not objects or have no title, and keeps the rest', () => {
-    const result = parseCslJson(JSON.stringify([null, 'testo', [1], { id: 'x' }, { id: 'ok', title: 'Buono', author: 'non una lista', issued: { 'date-parts': 'rotto' } }]));
+    const result = parseCslJson(
+      JSON.stringify([
+        null,
+        'testo',
+        [1],
+        { id: 'x' },
+        { id: 'ok', title: 'Buono', author: 'non una lista', issued: { 'date-parts': 'rotto' } },
+      ]),
+    );
     expect(result.sources.map((source) => [source.title, source.authors, source.year])).toEqual([['Buono', [], '']]);
     expect(result.skipped.map((entry) => [entry.key, entry.reason])).toEqual([
       ['1', 'voce non valida'],

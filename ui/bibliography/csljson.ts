@@ -1,7 +1,16 @@
 // CSL-JSON import: a list of items, or an object with `items`.
 
 import type { PersonName, SourceType } from '../citations/types';
-import { blankSource, cleanText, ImportError, importLimits, type ImportedSource, type ImportLimits, type ImportResult, type SkippedEntry } from './imported';
+import {
+  blankSource,
+  cleanText,
+  ImportError,
+  importLimits,
+  type ImportedSource,
+  type ImportLimits,
+  type ImportResult,
+  type SkippedEntry,
+} from './imported';
 
 const typeMap: Record<string, SourceType> = {
   book: 'book',
@@ -36,7 +45,11 @@ function dateText(value: unknown): string {
   if (!value || typeof value !== 'object') return '';
   const record = value as Record<string, unknown>;
   const parts = Array.isArray(record['date-parts']) ? record['date-parts'][0] : undefined;
-  if (Array.isArray(parts) && parts.length && parts.every((part) => typeof part === 'number' || (typeof part === 'string' && /^\d+$/.test(part)))) {
+  if (
+    Array.isArray(parts) &&
+    parts.length &&
+    parts.every((part) => typeof part === 'number' || (typeof part === 'string' && /^\d+$/.test(part)))
+  ) {
     return parts.map((part, i) => (i === 0 ? String(part) : pad(part))).join('-');
   }
   return cleanText(record.raw);
@@ -67,20 +80,28 @@ function toSource(item: Record<string, unknown>): ImportedSource {
 
 /** The sources of a CSL-JSON text; items that are not objects or have no title are reported. */
 export function parseCslJson(text: string, limits: ImportLimits = importLimits): ImportResult {
-  if (text.length > limits.maxChars) throw new ImportError('too-large', `File troppo grande (oltre ${Math.round(limits.maxChars / 1048576)} MB)`);
+  if (text.length > limits.maxChars)
+    throw new ImportError('too-large', `File troppo grande (oltre ${Math.round(limits.maxChars / 1048576)} MB)`);
   let data: unknown;
   try {
     data = JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
   } catch (error) {
     throw new ImportError('not-json', `JSON non valido (${error instanceof Error ? error.message : String(error)})`);
   }
-  const items = Array.isArray(data) ? data : data && typeof data === 'object' && Array.isArray((data as Record<string, unknown>).items) ? ((data as Record<string, unknown>).items as unknown[]) : null;
+  const items = Array.isArray(data)
+    ? data
+    : data && typeof data === 'object' && Array.isArray((data as Record<string, unknown>).items)
+      ? ((data as Record<string, unknown>).items as unknown[])
+      : null;
   if (!items) throw new ImportError('not-csl', 'Non è un elenco CSL-JSON');
   const sources: ImportedSource[] = [];
   const keys: string[] = [];
   const skipped: SkippedEntry[] = [];
   items.forEach((item, index) => {
-    const key = item && typeof item === 'object' && typeof (item as Record<string, unknown>).id !== 'object' ? String((item as Record<string, unknown>).id ?? index + 1) : String(index + 1);
+    const key =
+      item && typeof item === 'object' && typeof (item as Record<string, unknown>).id !== 'object'
+        ? String((item as Record<string, unknown>).id ?? index + 1)
+        : String(index + 1);
     if (!item || typeof item !== 'object' || Array.isArray(item)) {
       skipped.push({ line: 0, key, reason: 'voce non valida' });
       return;

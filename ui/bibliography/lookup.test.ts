@@ -33,7 +33,11 @@ beforeEach(() => {
 afterEach(() => installTransport(undefined));
 
 const crossref = (doi: string) => `/crossref/works/${encodeURIComponent(doi)}`;
-const failure = (promise: Promise<unknown>) => promise.then(() => null, (error: unknown) => error as LookupError);
+const failure = (promise: Promise<unknown>) =>
+  promise.then(
+    () => null,
+    (error: unknown) => error as LookupError,
+  );
 
 describe('recognising identifiers', () => {
   it.each([
@@ -92,9 +96,24 @@ describe('DOI look-up at Crossref', () => {
     ['not found', text(404, 'Resource not found.'), 'not-found', 'DOI non trovato'],
     ['a server error', text(503, '<html>busy</html>', 'text/html'), 'failed', 'HTTP 503'],
     ['a page that is not JSON', text(200, '<html>login</html>', 'text/html'), 'invalid', 'risposta non valida del servizio'],
-    ['an answer of another kind', json(200, { status: 'ok', 'message-type': 'work-list', message: { items: [] } }), 'invalid', 'risposta non valida del servizio'],
-    ['an answer about another DOI', json(200, { status: 'ok', 'message-type': 'work', message: { DOI: '10.9999/other', title: ['Altro'] } }), 'invalid', 'la risposta riguarda un altro DOI (10.9999/other)'],
-    ['an answer without title', json(200, { status: 'ok', 'message-type': 'work', message: { DOI: '10.1000/xyz', title: [] } }), 'invalid', 'la risposta non contiene un titolo'],
+    [
+      'an answer of another kind',
+      json(200, { status: 'ok', 'message-type': 'work-list', message: { items: [] } }),
+      'invalid',
+      'risposta non valida del servizio',
+    ],
+    [
+      'an answer about another DOI',
+      json(200, { status: 'ok', 'message-type': 'work', message: { DOI: '10.9999/other', title: ['Altro'] } }),
+      'invalid',
+      'la risposta riguarda un altro DOI (10.9999/other)',
+    ],
+    [
+      'an answer without title',
+      json(200, { status: 'ok', 'message-type': 'work', message: { DOI: '10.1000/xyz', title: [] } }),
+      'invalid',
+      'la risposta non contiene un titolo',
+    ],
     ['no answer in time', silent, 'failed', 'timeout'],
   ] as const)('reports %s', async (_name, route, code, message) => {
     server.routes.set(crossref('10.1000/xyz'), route);
@@ -119,7 +138,15 @@ describe('ISBN look-up', () => {
   it('reads Open Library first', async () => {
     server.routes.set(ol, text(200, fixture('openlibrary.json'), 'application/json'));
     expect(await lookupSource('978-88-06-21925-3', options)).toEqual(
-      expect.objectContaining({ type: 'book', authors: [{ family: 'Levi', given: 'Primo' }], title: 'Se questo è un uomo: La tregua', publisher: 'Einaudi', place: 'Torino', year: '2014', isbn: '9788806219253' }),
+      expect.objectContaining({
+        type: 'book',
+        authors: [{ family: 'Levi', given: 'Primo' }],
+        title: 'Se questo è un uomo: La tregua',
+        publisher: 'Einaudi',
+        place: 'Torino',
+        year: '2014',
+        isbn: '9788806219253',
+      }),
     );
     expect(server.received.map((request) => request.path)).toEqual([ol]);
   });
@@ -129,14 +156,27 @@ describe('ISBN look-up', () => {
     const book = JSON.parse(fixture('googlebooks.json'));
     book.items[0].volumeInfo.industryIdentifiers[1].identifier = '9788806219253';
     server.routes.set(gb, json(200, book));
-    expect(await lookupSource('9788806219253', options)).toMatchObject({ title: 'Il sistema periodico', authors: [{ family: 'Levi', given: 'Primo' }, { family: 'Ferrero', given: 'Ernesto' }], year: '2005' });
+    expect(await lookupSource('9788806219253', options)).toMatchObject({
+      title: 'Il sistema periodico',
+      authors: [
+        { family: 'Levi', given: 'Primo' },
+        { family: 'Ferrero', given: 'Ernesto' },
+      ],
+      year: '2005',
+    });
     server.routes.set(gb, text(200, fixture('googlebooks.json'), 'application/json'));
     expect(await failure(lookupSource('9788806219253', options))).toMatchObject({ code: 'not-found', message: 'ISBN non trovato' });
   });
 
   it.each([
     ['neither has it', json(200, {}), json(200, { kind: 'books#volumes', totalItems: 0 }), 'not-found', 'ISBN non trovato'],
-    ['Open Library fails and Google has nothing', text(500, 'oops'), json(200, { kind: 'books#volumes', totalItems: 0 }), 'not-found', 'ISBN non trovato'],
+    [
+      'Open Library fails and Google has nothing',
+      text(500, 'oops'),
+      json(200, { kind: 'books#volumes', totalItems: 0 }),
+      'not-found',
+      'ISBN non trovato',
+    ],
     ['both fail', text(500, 'oops'), text(429, 'quota'), 'failed', 'HTTP 429'],
   ] as const)('when %s', async (_name, olRoute, gbRoute, code, message) => {
     server.routes.set(ol, olRoute);
@@ -146,7 +186,10 @@ describe('ISBN look-up', () => {
 
   it('an ISBN-10 matches the ISBN-13 that Google Books lists', async () => {
     server.routes.set('/ol/api/books', json(200, {}));
-    server.routes.set('/gb/books/v1/volumes', text(200, fixture('googlebooks.json').replace('"8806175130"', '"0000000000"'), 'application/json'));
+    server.routes.set(
+      '/gb/books/v1/volumes',
+      text(200, fixture('googlebooks.json').replace('"8806175130"', '"0000000000"'), 'application/json'),
+    );
     expect((await lookupSource('88-061-7513-0', options)).title).toBe('Il sistema periodico');
   });
 });
@@ -178,17 +221,34 @@ describe('web page look-up', () => {
   it('a plain page is a web page named after its site; markup in its data stays text', async () => {
     server.routes.set('/piano', text(200, fixture('page-web.html'), 'text/html'));
     const source = await lookupSource(`${server.url}/piano`, options);
-    expect(source).toMatchObject({ type: 'web', title: '<script>alert(1)</script> Piano ciclabile', container: '127.0.0.1', year: '2022', authors: [{ family: 'Neri', given: 'Giulia Maria' }] });
+    expect(source).toMatchObject({
+      type: 'web',
+      title: '<script>alert(1)</script> Piano ciclabile',
+      container: '127.0.0.1',
+      year: '2022',
+      authors: [{ family: 'Neri', given: 'Giulia Maria' }],
+    });
   });
 
   it('takes the data of a DOI named in the page from Crossref, keeping the page address', async () => {
     server.routes.set('/doi-page', text(200, `<meta name="citation_doi" content="doi:${chapterDoi}"><title>X</title>`, 'text/html'));
     server.routes.set(crossref(chapterDoi), text(200, fixture('crossref-chapter.json'), 'application/json'));
-    expect(await lookupSource(`${server.url}/doi-page`, options)).toMatchObject({ type: 'chapter', title: 'The Homo question: Walking & cities', url: `${server.url}/doi-page` });
+    expect(await lookupSource(`${server.url}/doi-page`, options)).toMatchObject({
+      type: 'chapter',
+      title: 'The Homo question: Walking & cities',
+      url: `${server.url}/doi-page`,
+    });
   });
 
   it('falls back to the page data when Crossref does not know the DOI', async () => {
-    server.routes.set('/doi-page', text(200, '<meta name="DC.identifier" content="10.1000/ignoto"><meta property="og:site_name" content="Sito"><title>Titolo</title>', 'text/html'));
+    server.routes.set(
+      '/doi-page',
+      text(
+        200,
+        '<meta name="DC.identifier" content="10.1000/ignoto"><meta property="og:site_name" content="Sito"><title>Titolo</title>',
+        'text/html',
+      ),
+    );
     expect(await lookupSource(`${server.url}/doi-page`, options)).toMatchObject({ type: 'web', title: 'Titolo', container: 'Sito' });
   });
 

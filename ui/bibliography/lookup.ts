@@ -83,14 +83,45 @@ function parseJson(body: string): unknown {
   }
 }
 
-const record = (value: unknown): Record<string, unknown> | null => (value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : null);
+const record = (value: unknown): Record<string, unknown> | null =>
+  value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
 const first = (value: unknown): unknown => (Array.isArray(value) ? value[0] : value);
 
 const entities: Record<string, string> = {
-  amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: ' ', ndash: '–', mdash: '—', hellip: '…',
-  lsquo: '‘', rsquo: '’', ldquo: '“', rdquo: '”', laquo: '«', raquo: '»', egrave: 'è', eacute: 'é',
-  agrave: 'à', aacute: 'á', igrave: 'ì', iacute: 'í', ograve: 'ò', oacute: 'ó', ugrave: 'ù', uacute: 'ú',
-  Egrave: 'È', Eacute: 'É', Agrave: 'À', ccedil: 'ç', uuml: 'ü', ouml: 'ö', auml: 'ä', szlig: 'ß', ntilde: 'ñ',
+  amp: '&',
+  lt: '<',
+  gt: '>',
+  quot: '"',
+  apos: "'",
+  nbsp: ' ',
+  ndash: '–',
+  mdash: '—',
+  hellip: '…',
+  lsquo: '‘',
+  rsquo: '’',
+  ldquo: '“',
+  rdquo: '”',
+  laquo: '«',
+  raquo: '»',
+  egrave: 'è',
+  eacute: 'é',
+  agrave: 'à',
+  aacute: 'á',
+  igrave: 'ì',
+  iacute: 'í',
+  ograve: 'ò',
+  oacute: 'ó',
+  ugrave: 'ù',
+  uacute: 'ú',
+  Egrave: 'È',
+  Eacute: 'É',
+  Agrave: 'À',
+  ccedil: 'ç',
+  uuml: 'ü',
+  ouml: 'ö',
+  auml: 'ä',
+  szlig: 'ß',
+  ntilde: 'ñ',
 };
 
 /** HTML character references decoded; the result is text, never markup. */
@@ -161,9 +192,11 @@ export async function lookupDoi(doi: string, options: LookupOptions = {}): Promi
   if (reply.status < 200 || reply.status > 299) throw new LookupError('failed', `HTTP ${reply.status}`);
   const data = record(parseJson(reply.body));
   const work = record(data?.message);
-  if (!work || (data?.['message-type'] !== undefined && data['message-type'] !== 'work')) throw new LookupError('invalid', 'risposta non valida del servizio');
+  if (!work || (data?.['message-type'] !== undefined && data['message-type'] !== 'work'))
+    throw new LookupError('invalid', 'risposta non valida del servizio');
   const answered = bare(work.DOI);
-  if (answered && answered.toLowerCase() !== doi.toLowerCase()) throw new LookupError('invalid', `la risposta riguarda un altro DOI (${answered})`);
+  if (answered && answered.toLowerCase() !== doi.toLowerCase())
+    throw new LookupError('invalid', `la risposta riguarda un altro DOI (${answered})`);
   const source = blankSource();
   source.type = crossrefTypes[bare(work.type)] ?? 'other';
   source.authors = crossrefNames(work.author);
@@ -202,13 +235,19 @@ function isbnVariants(isbn: string): Set<string> {
 }
 
 async function openLibrary(isbn: string, options: LookupOptions, servers: LookupServers): Promise<ImportedSource | null> {
-  const reply = await get(`${servers.openLibrary}/api/books?bibkeys=ISBN:${encodeURIComponent(isbn)}&format=json&jscmd=data`, options, 'application/json');
+  const reply = await get(
+    `${servers.openLibrary}/api/books?bibkeys=ISBN:${encodeURIComponent(isbn)}&format=json&jscmd=data`,
+    options,
+    'application/json',
+  );
   if (reply.status < 200 || reply.status > 299) throw new LookupError('failed', `HTTP ${reply.status}`);
   const entry = record(record(parseJson(reply.body))?.[`ISBN:${isbn}`]);
   if (!entry) return null;
   const source = blankSource();
   source.type = 'book';
-  source.authors = (Array.isArray(entry.authors) ? entry.authors : []).flatMap((author) => parseNames(plain(record(author)?.name)).slice(0, 1));
+  source.authors = (Array.isArray(entry.authors) ? entry.authors : []).flatMap((author) =>
+    parseNames(plain(record(author)?.name)).slice(0, 1),
+  );
   const title = plain(entry.title);
   const subtitle = plain(entry.subtitle);
   source.title = subtitle && title ? `${title}: ${subtitle}` : title;
@@ -227,7 +266,9 @@ async function googleBooks(isbn: string, options: LookupOptions, servers: Lookup
   const info = record(record(first(items))?.volumeInfo);
   if (!info) return null;
   // A search may answer a different book: accept it only when it carries the ISBN asked for.
-  const identifiers = Array.isArray(info.industryIdentifiers) ? info.industryIdentifiers.map((item) => plain(record(item)?.identifier).replace(/[\s-]/g, '').toUpperCase()) : [];
+  const identifiers = Array.isArray(info.industryIdentifiers)
+    ? info.industryIdentifiers.map((item) => plain(record(item)?.identifier).replace(/[\s-]/g, '').toUpperCase())
+    : [];
   const wanted = isbnVariants(isbn);
   if (identifiers.length && !identifiers.some((identifier) => wanted.has(identifier))) return null;
   const source = blankSource();
@@ -283,7 +324,8 @@ export function readPageMeta(html: string): { meta: Map<string, string[]>; title
   return { meta, title };
 }
 
-const localDate = (date: Date) => `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+const localDate = (date: Date) =>
+  `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
 
 /** The source of a web page, from its metadata; a DOI named in it is looked up at Crossref first. */
 export async function lookupWebPage(address: string, options: LookupOptions = {}): Promise<ImportedSource> {

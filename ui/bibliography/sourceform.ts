@@ -58,7 +58,10 @@ export type SourceFormValues = Record<TextField, string> & { type: SourceType; a
 export function formValues(source: Partial<Source> | ImportedSource | null): SourceFormValues {
   const full: Omit<BibSource, 'id' | 'createdAt'> = source ? readSource(source as Partial<Source>) : emptySource();
   const { authors, editors, ...rest } = full as BibSource;
-  const values = { ...rest, authors: formatNames(authors), editors: formatNames(editors) } as SourceFormValues & { id?: string; createdAt?: number };
+  const values = { ...rest, authors: formatNames(authors), editors: formatNames(editors) } as SourceFormValues & {
+    id?: string;
+    createdAt?: number;
+  };
   delete values.id;
   delete values.createdAt;
   return values;

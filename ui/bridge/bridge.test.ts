@@ -4,7 +4,9 @@ import { base64ToBytes, bytesToBase64 } from './base64';
 
 afterEach(() => installTransport(undefined));
 
-function fakeHost(answers: Record<string, (args: Record<string, unknown>) => unknown>): HostTransport & { emit(name: string, payload: unknown): void } {
+function fakeHost(
+  answers: Record<string, (args: Record<string, unknown>) => unknown>,
+): HostTransport & { emit(name: string, payload: unknown): void } {
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   return {
     async invoke(cmd, args) {

@@ -32,7 +32,13 @@ export function citeDisplay(index: NotesIndex, id: string, chapterId: string | n
   if (index.noteStyle) {
     const number = index.numbers[id];
     const runs = noteOf(index, chapterId, id)?.text ?? [];
-    return { label: number === undefined ? '?' : String(number), superscript: true, broken, runs, title: `${runsText(runs)}\n${t('Doppio clic per modificare')}` };
+    return {
+      label: number === undefined ? '?' : String(number),
+      superscript: true,
+      broken,
+      runs,
+      title: `${runsText(runs)}\n${t('Doppio clic per modificare')}`,
+    };
   }
   const runs = index.inline[id] ?? [];
   const text = runsText(runs);

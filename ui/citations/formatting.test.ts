@@ -113,7 +113,12 @@ describe('notes in the note styles (Italian thesis, locator 23)', () => {
       'L. Verdi, «Città e memoria», in G. M. Neri (a cura di), *Paesaggi urbani*, Il Mulino, Bologna 2019, p. 23.',
       'Verdi, «Città e memoria», p. 23.',
     ],
-    ['chapter', 'chicago', 'Luca Verdi, «Città e memoria», in *Paesaggi urbani* (Bologna: Il Mulino, 2019), 23.', 'Verdi, «Città e memoria», 23.'],
+    [
+      'chapter',
+      'chicago',
+      'Luca Verdi, «Città e memoria», in *Paesaggi urbani* (Bologna: Il Mulino, 2019), 23.',
+      'Verdi, «Città e memoria», 23.',
+    ],
     ['thesis', 'umanistico', 'S. Gallo, *Tram e periferie*, 2021, p. 23.', 'Gallo, *Tram e periferie*, p. 23.'],
     ['thesis', 'chicago', 'Sara Gallo, *Tram e periferie* (2021), 23.', 'Gallo, *Tram e periferie*, 23.'],
     [
@@ -178,7 +183,12 @@ describe('author-date references (locator 23)', () => {
     ['article', '(Rossi & Bianchi, 2020, p. 23)', '(Rossi e Bianchi 23)', '(Rossi e Bianchi, 2020, p. 23)'],
     ['chapter', '(Verdi, 2019, p. 23)', '(Verdi 23)', '(Verdi, 2019, p. 23)'],
     ['thesis', '(Gallo, 2021, p. 23)', '(Gallo 23)', '(Gallo, 2021, p. 23)'],
-    ['web', '(Piano nazionale della ciclabilità, 2022, p. 23)', '(«Piano nazionale della ciclabilità» 23)', '(Piano nazionale della ciclabilità, 2022, p. 23)'],
+    [
+      'web',
+      '(Piano nazionale della ciclabilità, 2022, p. 23)',
+      '(«Piano nazionale della ciclabilità» 23)',
+      '(Piano nazionale della ciclabilità, 2022, p. 23)',
+    ],
     ['report', '(Istat, 2023, p. 23)', '(Istat 23)', '(Istat, 2023, p. 23)'],
     ['other', '(Rossi et al., s.d., p. 23)', '(Rossi et al. 23)', '(Rossi et al., s.d., p. 23)'],
   ];
@@ -203,36 +213,100 @@ describe('bibliography entries (Italian thesis)', () => {
     ['book', 'iso690', 'RODE, Primo. *Se questo è un uomo.* 2ª ed. Torino: Einaudi, 1958. ISBN 978-88-06-21925-3.'],
     ['book', 'chicago', 'Rode, Primo. *Se questo è un uomo.* Torino: Einaudi, 1958.'],
     ['book', 'umanistico', 'Rode, Primo, *Se questo è un uomo*, 2ª ed., Einaudi, Torino 1958.'],
-    ['article', 'apa', 'Rossi, M., & Bianchi, A. (2020). La mobilità dolce: un bilancio. *Rivista di studi urbani*, *12*(3), 45–67. https://doi.org/10.1000/xyz123'],
-    ['article', 'mla', 'Rossi, Mario e Anna Bianchi. «La mobilità dolce: un bilancio.» *Rivista di studi urbani*, vol. 12, n. 3, 2020, pp. 45–67. https://doi.org/10.1000/xyz123.'],
-    ['article', 'iso690', 'ROSSI, Mario; BIANCHI, Anna. La mobilità dolce: un bilancio. *Rivista di studi urbani.* 2020, vol. 12, n. 3, pp. 45–67. DOI: 10.1000/xyz123.'],
-    ['article', 'chicago', 'Rossi, Mario e Anna Bianchi. «La mobilità dolce: un bilancio.» *Rivista di studi urbani* 12, n. 3 (2020): 45–67. https://doi.org/10.1000/xyz123.'],
-    ['article', 'umanistico', 'Rossi, Mario, Bianchi, Anna, «La mobilità dolce: un bilancio», in *Rivista di studi urbani*, 12, 3 (2020), pp. 45–67.'],
+    [
+      'article',
+      'apa',
+      'Rossi, M., & Bianchi, A. (2020). La mobilità dolce: un bilancio. *Rivista di studi urbani*, *12*(3), 45–67. https://doi.org/10.1000/xyz123',
+    ],
+    [
+      'article',
+      'mla',
+      'Rossi, Mario e Anna Bianchi. «La mobilità dolce: un bilancio.» *Rivista di studi urbani*, vol. 12, n. 3, 2020, pp. 45–67. https://doi.org/10.1000/xyz123.',
+    ],
+    [
+      'article',
+      'iso690',
+      'ROSSI, Mario; BIANCHI, Anna. La mobilità dolce: un bilancio. *Rivista di studi urbani.* 2020, vol. 12, n. 3, pp. 45–67. DOI: 10.1000/xyz123.',
+    ],
+    [
+      'article',
+      'chicago',
+      'Rossi, Mario e Anna Bianchi. «La mobilità dolce: un bilancio.» *Rivista di studi urbani* 12, n. 3 (2020): 45–67. https://doi.org/10.1000/xyz123.',
+    ],
+    [
+      'article',
+      'umanistico',
+      'Rossi, Mario, Bianchi, Anna, «La mobilità dolce: un bilancio», in *Rivista di studi urbani*, 12, 3 (2020), pp. 45–67.',
+    ],
     ['chapter', 'apa', 'Verdi, L. (2019). Città e memoria. In G. M. Neri (A cura di), *Paesaggi urbani* (pp. 101–120). Il Mulino.'],
     ['chapter', 'mla', 'Verdi, Luca. «Città e memoria.» *Paesaggi urbani*, a cura di Giulia Maria Neri, Il Mulino, 2019, pp. 101–120.'],
-    ['chapter', 'iso690', 'VERDI, Luca. Città e memoria. In: NERI, Giulia Maria (a cura di). *Paesaggi urbani.* Bologna: Il Mulino, 2019, pp. 101–120.'],
-    ['chapter', 'chicago', 'Verdi, Luca. «Città e memoria.» In *Paesaggi urbani*, a cura di Giulia Maria Neri, 101–120. Bologna: Il Mulino, 2019.'],
-    ['chapter', 'umanistico', 'Verdi, Luca, «Città e memoria», in G. M. Neri (a cura di), *Paesaggi urbani*, Il Mulino, Bologna 2019, pp. 101–120.'],
+    [
+      'chapter',
+      'iso690',
+      'VERDI, Luca. Città e memoria. In: NERI, Giulia Maria (a cura di). *Paesaggi urbani.* Bologna: Il Mulino, 2019, pp. 101–120.',
+    ],
+    [
+      'chapter',
+      'chicago',
+      'Verdi, Luca. «Città e memoria.» In *Paesaggi urbani*, a cura di Giulia Maria Neri, 101–120. Bologna: Il Mulino, 2019.',
+    ],
+    [
+      'chapter',
+      'umanistico',
+      'Verdi, Luca, «Città e memoria», in G. M. Neri (a cura di), *Paesaggi urbani*, Il Mulino, Bologna 2019, pp. 101–120.',
+    ],
     ['thesis', 'apa', 'Gallo, S. (2021). *Tram e periferie* [Tesi, Università di Pavia]. https://example.org/tesi'],
     ['thesis', 'mla', 'Gallo, Sara. *Tram e periferie.* 2021.'],
     ['thesis', 'iso690', 'GALLO, Sara. *Tram e periferie.* Tesi, Università di Pavia, 2021.'],
     ['thesis', 'chicago', 'Gallo, Sara. *Tram e periferie.* 2021.'],
     ['thesis', 'umanistico', 'Gallo, Sara, *Tram e periferie*, tesi, Università di Pavia, 2021.'],
     ['web', 'apa', '(2022). *Piano nazionale della ciclabilità. Sintesi.* Ministero dei trasporti. https://www.mit.gov.it/ciclabilita'],
-    ['web', 'mla', '*Piano nazionale della ciclabilità. Sintesi.* Ministero dei trasporti, 2022, www.mit.gov.it/ciclabilita. Consultato il 5 marzo 2024.'],
-    ['web', 'iso690', '*Piano nazionale della ciclabilità. Sintesi* [online]. Ministero dei trasporti. 2022. [consultato il 5 marzo 2024]. URL: https://www.mit.gov.it/ciclabilita'],
-    ['web', 'chicago', '«Piano nazionale della ciclabilità. Sintesi.» Ministero dei trasporti. Consultato il 5 marzo 2024. https://www.mit.gov.it/ciclabilita.'],
-    ['web', 'umanistico', '*Piano nazionale della ciclabilità. Sintesi*, Ministero dei trasporti, 2022, https://www.mit.gov.it/ciclabilita (consultato il 5 marzo 2024).'],
+    [
+      'web',
+      'mla',
+      '*Piano nazionale della ciclabilità. Sintesi.* Ministero dei trasporti, 2022, www.mit.gov.it/ciclabilita. Consultato il 5 marzo 2024.',
+    ],
+    [
+      'web',
+      'iso690',
+      '*Piano nazionale della ciclabilità. Sintesi* [online]. Ministero dei trasporti. 2022. [consultato il 5 marzo 2024]. URL: https://www.mit.gov.it/ciclabilita',
+    ],
+    [
+      'web',
+      'chicago',
+      '«Piano nazionale della ciclabilità. Sintesi.» Ministero dei trasporti. Consultato il 5 marzo 2024. https://www.mit.gov.it/ciclabilita.',
+    ],
+    [
+      'web',
+      'umanistico',
+      '*Piano nazionale della ciclabilità. Sintesi*, Ministero dei trasporti, 2022, https://www.mit.gov.it/ciclabilita (consultato il 5 marzo 2024).',
+    ],
     ['report', 'apa', 'Istat. (2023). *Rapporto annuale 2023*. Istat. https://doi.org/10.1481/istat.2023'],
     ['report', 'mla', 'Istat. *Rapporto annuale 2023.* Istat, 2023. https://doi.org/10.1481/istat.2023.'],
     ['report', 'iso690', 'ISTAT. *Rapporto annuale 2023.* Roma: Istat, 2023. DOI: 10.1481/istat.2023.'],
     ['report', 'chicago', 'Istat. *Rapporto annuale 2023.* Roma: Istat, 2023. https://doi.org/10.1481/istat.2023.'],
     ['report', 'umanistico', 'Istat, *Rapporto annuale 2023*, Istat, Roma 2023.'],
-    ['other', 'apa', 'Rossi, M., Bianchi, A., & Verdi, L. (s.d.). *Mappe della città lenta: percorsi e luoghi del camminare urbano*. Polis.'],
+    [
+      'other',
+      'apa',
+      'Rossi, M., Bianchi, A., & Verdi, L. (s.d.). *Mappe della città lenta: percorsi e luoghi del camminare urbano*. Polis.',
+    ],
     ['other', 'mla', 'Rossi, Mario et al. *Mappe della città lenta: percorsi e luoghi del camminare urbano.* Polis.'],
-    ['other', 'iso690', 'ROSSI, Mario; BIANCHI, Anna; VERDI, Luca. *Mappe della città lenta: percorsi e luoghi del camminare urbano.* Milano: Polis.'],
-    ['other', 'chicago', 'Rossi, Mario, Anna Bianchi, e Luca Verdi. *Mappe della città lenta: percorsi e luoghi del camminare urbano.* Milano: Polis.'],
-    ['other', 'umanistico', 'Rossi, Mario, Bianchi, Anna, Verdi, Luca, *Mappe della città lenta: percorsi e luoghi del camminare urbano*, Polis, Milano.'],
+    [
+      'other',
+      'iso690',
+      'ROSSI, Mario; BIANCHI, Anna; VERDI, Luca. *Mappe della città lenta: percorsi e luoghi del camminare urbano.* Milano: Polis.',
+    ],
+    [
+      'other',
+      'chicago',
+      'Rossi, Mario, Anna Bianchi, e Luca Verdi. *Mappe della città lenta: percorsi e luoghi del camminare urbano.* Milano: Polis.',
+    ],
+    [
+      'other',
+      'umanistico',
+      'Rossi, Mario, Bianchi, Anna, Verdi, Luca, *Mappe della città lenta: percorsi e luoghi del camminare urbano*, Polis, Milano.',
+    ],
   ];
   it.each(table)('%s in %s', (type, style, expected) => {
     expect(md(bibliographyEntry(sources[type], style, 'it'))).toBe(expected);
@@ -249,7 +323,9 @@ describe('label language', () => {
 
   it('an English Chicago bibliography with three authors uses "and"', () => {
     const three = { ...sources.book, authors: [n('Rossi', 'Mario'), n('Bianchi', 'Anna'), n('Verdi', 'Luca')] };
-    expect(md(bibliographyEntry(three, 'chicago', 'en'))).toBe('Rossi, Mario, Anna Bianchi, and Luca Verdi. *Se questo è un uomo.* Torino: Einaudi, 1958.');
+    expect(md(bibliographyEntry(three, 'chicago', 'en'))).toBe(
+      'Rossi, Mario, Anna Bianchi, and Luca Verdi. *Se questo è un uomo.* Torino: Einaudi, 1958.',
+    );
   });
 
   it('a language without its own column uses English words and quotes; a tag is cut at the hyphen', () => {
@@ -265,7 +341,9 @@ describe('label language', () => {
   });
 
   it('an unknown style reads as umanistico', () => {
-    expect(citationNote(sources.book, '23', 'vancouver', 'full', 'it')).toEqual(citationNote(sources.book, '23', 'umanistico', 'full', 'it'));
+    expect(citationNote(sources.book, '23', 'vancouver', 'full', 'it')).toEqual(
+      citationNote(sources.book, '23', 'umanistico', 'full', 'it'),
+    );
   });
 });
 

@@ -26,7 +26,13 @@ const quotedTypes = new Set(['article', 'chapter']);
  * `lang` (a document language tag; Italian when absent). An author-date style gives its
  * bracketed reference instead.
  */
-export function citationNote(raw: Partial<Source> | BibSource, locator: string, styleId: string, mode: NoteMode, lang?: string | null): Runs {
+export function citationNote(
+  raw: Partial<Source> | BibSource,
+  locator: string,
+  styleId: string,
+  mode: NoteMode,
+  lang?: string | null,
+): Runs {
   const style = styleOf(styleId);
   const labels = labelLanguage(lang);
   if (style.kind !== 'note') return citationInline(raw, locator, style.id, lang);

@@ -107,7 +107,9 @@ export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex
         cited.add(sourceId);
         citeCount[sourceId] = (citeCount[sourceId] ?? 0) + 1;
         if (!noteStyle) {
-          inline[id] = remembered(source, `${style.id}\u0000inline\u0000${labelLang}\u0000${locator}`, () => citationInline(source, locator, style.id, labelLang));
+          inline[id] = remembered(source, `${style.id}\u0000inline\u0000${labelLang}\u0000${locator}`, () =>
+            citationInline(source, locator, style.id, labelLang),
+          );
           return;
         }
         let mode: NoteMode = seen.has(sourceId) ? 'short' : 'full';
@@ -116,7 +118,17 @@ export function buildNotesIndex(thesis: Thesis, lang: string | null): NotesIndex
         seen.add(sourceId);
         const number = ++counter;
         numbers[id] = number;
-        notes.push({ id, kind: 'cite', number, text: remembered(source, `${style.id}\u0000${mode}\u0000${labelLang}\u0000${locator}`, () => citationNote(source, locator, style.id, mode, labelLang)), sourceId, locator, mode });
+        notes.push({
+          id,
+          kind: 'cite',
+          number,
+          text: remembered(source, `${style.id}\u0000${mode}\u0000${labelLang}\u0000${locator}`, () =>
+            citationNote(source, locator, style.id, mode, labelLang),
+          ),
+          sourceId,
+          locator,
+          mode,
+        });
         previous = { kind: 'cite', sourceId, locator };
         return;
       }

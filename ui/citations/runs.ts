@@ -10,7 +10,8 @@ export class RunList {
   add(text: string, italic = false): this {
     if (!text) return this;
     const last = this.runs[this.runs.length - 1];
-    if (last && Boolean(last.italic) === italic) this.runs[this.runs.length - 1] = italic ? { text: last.text + text, italic } : { text: last.text + text };
+    if (last && Boolean(last.italic) === italic)
+      this.runs[this.runs.length - 1] = italic ? { text: last.text + text, italic } : { text: last.text + text };
     else this.runs.push(italic ? { text, italic } : { text });
     return this;
   }

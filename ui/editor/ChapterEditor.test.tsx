@@ -135,7 +135,16 @@ describe('ChapterEditor', () => {
   it('shows note numbers from the notes index, "?" until numbered, and the notes under the page', () => {
     const content: DocNode = {
       type: 'doc',
-      content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text: 'a' }, { type: 'footnote', attrs: { id: 'n1', text: 'Vedi sopra' } }] }],
+      content: [
+        {
+          type: 'paragraph',
+          attrs: { id: 'p1' },
+          content: [
+            { type: 'text', text: 'a' },
+            { type: 'footnote', attrs: { id: 'n1', text: 'Vedi sopra' } },
+          ],
+        },
+      ],
     };
     const { host, view, editor } = setup({ content });
     const chip = () => view.container.querySelector('.chip-footnote')!;
@@ -169,7 +178,16 @@ describe('ChapterEditor', () => {
   it('shows cross references by their target label and marks broken ones', () => {
     const content: DocNode = {
       type: 'doc',
-      content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'xref', attrs: { target: 'h1' } }, { type: 'xref', attrs: { target: 'gone' } }] }],
+      content: [
+        {
+          type: 'paragraph',
+          attrs: { id: 'p1' },
+          content: [
+            { type: 'xref', attrs: { target: 'h1' } },
+            { type: 'xref', attrs: { target: 'gone' } },
+          ],
+        },
+      ],
     };
     const { host, view } = setup({ content });
     act(() =>
@@ -196,7 +214,9 @@ describe('the toolbar and the action table', () => {
 
   it('enables a button with the predicate that guards its action', () => {
     const cite = vi.fn();
-    const unregister = registerActions([{ id: 'cite', label: 'Cita una fonte…', caption: 'Cita', when: (c) => c.hasSelection, perform: cite }]);
+    const unregister = registerActions([
+      { id: 'cite', label: 'Cita una fonte…', caption: 'Cita', when: (c) => c.hasSelection, perform: cite },
+    ]);
     try {
       const { view, editor } = setup();
       const button = view.getByRole('button', { name: 'Cita' });

@@ -177,14 +177,11 @@ export function ChapterEditor(props: ChapterEditorProps) {
     return jumpToTarget(scrollRef.current, props.scrollTarget, () => latest.current.onScrollTargetHandled());
   }, [props.scrollTarget]);
 
-
   const showToolbar = !props.focusMode && !props.frozen && !props.locked;
 
   return (
     <div className={`chapter-editor${props.focusMode ? ' is-focus' : ''}`}>
-      {showToolbar && (
-        <Toolbar editor={editor} host={props.host} zoom={props.zoom} onZoom={props.onZoom} />
-      )}
+      {showToolbar && <Toolbar editor={editor} host={props.host} zoom={props.zoom} onZoom={props.onZoom} />}
       {props.focusMode && (
         <button type="button" className="leave-focus" onClick={() => props.onLeaveFocus?.()}>
           {t('Esci dalla modalità concentrazione (Esc)')}

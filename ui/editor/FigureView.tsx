@@ -20,11 +20,7 @@ export function FigureView({ node, updateAttributes, deleteNode, editor, extensi
   const editable = editor.isEditable;
 
   return (
-    <NodeViewWrapper
-      className={`figure-box${selected ? ' is-selected' : ''}`}
-      data-id={id ?? undefined}
-      style={{ width: `${width}%` }}
-    >
+    <NodeViewWrapper className={`figure-box${selected ? ' is-selected' : ''}`} data-id={id ?? undefined} style={{ width: `${width}%` }}>
       <div className="figure-image" data-drag-handle="">
         {src ? (
           <img src={src} alt={String(node.attrs.caption ?? '')} draggable={false} />
@@ -46,8 +42,7 @@ export function FigureView({ node, updateAttributes, deleteNode, editor, extensi
       </div>
       {credit && (
         <div className="figure-credit">
-          <span>{`[${credit.credit}]`}</span>{' '}
-          <span className={`licence-badge ${credit.badgeClass}`} title={credit.hint} />
+          <span>{`[${credit.credit}]`}</span> <span className={`licence-badge ${credit.badgeClass}`} title={credit.hint} />
         </div>
       )}
       {editable && (

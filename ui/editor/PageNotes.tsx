@@ -18,11 +18,7 @@ export function focusNoteBox(root: ParentNode | null, id: string): void {
 }
 
 function Runs({ runs }: { runs: readonly TextRun[] }) {
-  return (
-    <>
-      {runs.map((run, i) => (run.italic ? <i key={i}>{run.text}</i> : <span key={i}>{run.text}</span>))}
-    </>
-  );
+  return <>{runs.map((run, i) => (run.italic ? <i key={i}>{run.text}</i> : <span key={i}>{run.text}</span>))}</>;
 }
 
 /** Fits a text box's height to its content. */
@@ -132,11 +128,7 @@ export function PageNotes({ editor, host, chapterId }: PageNotesProps) {
             {note.number}
           </button>
           {note.kind === 'footnote' ? (
-            <GrowingBox
-              value={live?.texts[note.id] ?? ''}
-              readOnly={!editable}
-              onChange={(text) => setText(note.id, text)}
-            />
+            <GrowingBox value={live?.texts[note.id] ?? ''} readOnly={!editable} onChange={(text) => setText(note.id, text)} />
           ) : (
             <div
               className="page-note-cite"

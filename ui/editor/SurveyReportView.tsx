@@ -16,9 +16,7 @@ export function SurveyReportView({ node, deleteNode, editor, extension, selected
       {state.kind === 'missing' && <div className="survey-report-missing">{t('Indagine non trovata: è stata eliminata?')}</div>}
       {state.kind !== 'missing' && <div className="survey-report-title">{state.title}</div>}
       {state.kind === 'empty' && (
-        <div className="survey-report-empty">
-          {t('Nessuna risposta ancora: il report si riempirà quando arriveranno i risultati.')}
-        </div>
+        <div className="survey-report-empty">{t('Nessuna risposta ancora: il report si riempirà quando arriveranno i risultati.')}</div>
       )}
       {editor.isEditable && (
         <div className="survey-report-tools" contentEditable={false}>

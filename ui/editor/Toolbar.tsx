@@ -25,7 +25,15 @@ import {
   Undo2,
   Video,
 } from 'lucide-react';
-import { activeAlignment, clearFormatting, insertBookmark, paragraphStyle, setParagraphStyle, type Alignment, type ParagraphStyle } from './editing';
+import {
+  activeAlignment,
+  clearFormatting,
+  insertBookmark,
+  paragraphStyle,
+  setParagraphStyle,
+  type Alignment,
+  type ParagraphStyle,
+} from './editing';
 import { ZOOM_LEVELS } from './storing';
 import { isApplePlatform, shortcutLabel } from './viewcontext';
 import type { EditorHost } from './types';
@@ -83,7 +91,13 @@ function ActionButton({ id, context, pressed, children }: ActionButtonProps) {
   const shown = actionView(id, context);
   const title = `${t(shown.hint ?? shown.label)}${shown.shortcut ? ` (${shown.shortcut})` : ''}`;
   return (
-    <ToolButton title={title} label={shown.caption && t(shown.caption)} pressed={pressed} disabled={!shown.enabled} onRun={() => perform(id, context)}>
+    <ToolButton
+      title={title}
+      label={shown.caption && t(shown.caption)}
+      pressed={pressed}
+      disabled={!shown.enabled}
+      onRun={() => perform(id, context)}
+    >
       {children}
     </ToolButton>
   );
@@ -112,7 +126,13 @@ export function Toolbar({ editor, host, zoom, onZoom, prompt }: ToolbarProps) {
     }),
   });
   // The toolbar shows only while a thesis is open; it needs no selected text.
-  const context: ActionContext = { thesisOpen: true, frozen: !state.editable, hasSelection: state.hasSelection, onLink: state.link, selectionText: '' };
+  const context: ActionContext = {
+    thesisOpen: true,
+    frozen: !state.editable,
+    hasSelection: state.hasSelection,
+    onLink: state.link,
+    selectionText: '',
+  };
   const chain = () => editor.chain().focus();
   const undoKey = ` (${shortcutLabel(apple, 'Z')})`;
   const align = (alignment: Alignment) => () => chain().setTextAlign(alignment).run();
@@ -225,12 +245,7 @@ export function Toolbar({ editor, host, zoom, onZoom, prompt }: ToolbarProps) {
         <ToolButton title={t('Colore del foglio')} onRun={openPaperColour}>
           <span className="paper-swatch" style={{ background: host.paperColor() }} />
         </ToolButton>
-        <select
-          title={t('Zoom')}
-          aria-label={t('Zoom')}
-          value={String(zoom)}
-          onChange={(event) => onZoom(Number(event.target.value))}
-        >
+        <select title={t('Zoom')} aria-label={t('Zoom')} value={String(zoom)} onChange={(event) => onZoom(Number(event.target.value))}>
           {ZOOM_LEVELS.map((level) => (
             <option key={level} value={String(level)}>{`${Math.round(level * 100)}%`}</option>
           ))}

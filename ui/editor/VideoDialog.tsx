@@ -32,9 +32,7 @@ export function VideoDialog({ onClose }: { onClose(): void }) {
             onChange={(e) => setAddress(e.target.value)}
           />
         </label>
-        <p className="dialog-hint">
-          {t('I video di YouTube vengono incorporati nella versione web; in Word e PDF diventano un link.')}
-        </p>
+        <p className="dialog-hint">{t('I video di YouTube vengono incorporati nella versione web; in Word e PDF diventano un link.')}</p>
         {!blank && !youtubeId(address) && (
           <label>
             {t('Titolo del video')}

@@ -14,7 +14,9 @@ import { focusNoteBox } from './PageNotes';
 const noteFocusDelayMs = 60;
 
 /** The selection part of the action context, read from the active editor. */
-export function editorSelection(editor: Editor | null = getActiveEditor()): Pick<ActionContext, 'hasSelection' | 'onLink' | 'selectionText'> {
+export function editorSelection(
+  editor: Editor | null = getActiveEditor(),
+): Pick<ActionContext, 'hasSelection' | 'onLink' | 'selectionText'> {
   if (!editor) return { hasSelection: false, onLink: false, selectionText: '' };
   const { from, to, empty } = editor.state.selection;
   return { hasSelection: !empty, onLink: editor.isActive('link'), selectionText: editor.state.doc.textBetween(from, to, '\n') };
@@ -80,10 +82,33 @@ export const editorActions: readonly Action[] = [
     }),
   },
   { id: 'paste', label: markText('Incolla'), shortcut: { key: 'v', native: true }, when: notFrozen, perform: () => void paste() },
-  { id: 'selectAll', label: markText('Seleziona tutto'), shortcut: { key: 'a', native: true }, perform: onEditor((editor) => editor.chain().focus().selectAll().run()) },
-  { id: 'bold', label: markText('Grassetto'), shortcut: { key: 'b', native: true }, when: notFrozen, perform: onEditor((editor) => editor.chain().focus().toggleBold().run()) },
-  { id: 'italic', label: markText('Corsivo'), shortcut: { key: 'i', native: true }, when: notFrozen, perform: onEditor((editor) => editor.chain().focus().toggleItalic().run()) },
-  { id: 'underline', label: markText('Sottolineato'), shortcut: { key: 'u', native: true }, when: notFrozen, perform: onEditor((editor) => editor.chain().focus().toggleUnderline().run()) },
+  {
+    id: 'selectAll',
+    label: markText('Seleziona tutto'),
+    shortcut: { key: 'a', native: true },
+    perform: onEditor((editor) => editor.chain().focus().selectAll().run()),
+  },
+  {
+    id: 'bold',
+    label: markText('Grassetto'),
+    shortcut: { key: 'b', native: true },
+    when: notFrozen,
+    perform: onEditor((editor) => editor.chain().focus().toggleBold().run()),
+  },
+  {
+    id: 'italic',
+    label: markText('Corsivo'),
+    shortcut: { key: 'i', native: true },
+    when: notFrozen,
+    perform: onEditor((editor) => editor.chain().focus().toggleItalic().run()),
+  },
+  {
+    id: 'underline',
+    label: markText('Sottolineato'),
+    shortcut: { key: 'u', native: true },
+    when: notFrozen,
+    perform: onEditor((editor) => editor.chain().focus().toggleUnderline().run()),
+  },
   {
     id: 'openLink',
     label: markText('Apri il link'),
@@ -93,7 +118,12 @@ export const editorActions: readonly Action[] = [
       if (typeof href === 'string' && href) void openExternal(href);
     }),
   },
-  { id: 'removeLink', label: markText('Rimuovi link'), when: (c) => c.onLink && !c.frozen, perform: onEditor((editor) => removeLink(editor)) },
+  {
+    id: 'removeLink',
+    label: markText('Rimuovi link'),
+    when: (c) => c.onLink && !c.frozen,
+    perform: onEditor((editor) => removeLink(editor)),
+  },
   {
     id: 'footnote',
     label: markText('Nota a piè di pagina'),
@@ -108,7 +138,10 @@ export const editorActions: readonly Action[] = [
     when: notFrozen,
     perform: onEditor((editor) => {
       const { from, to } = editor.state.selection;
-      const answer = window.prompt(t('Nome del segnalibro (es. «Definizione di mobilità dolce»):'), editor.state.doc.textBetween(from, to, ' ').slice(0, 60));
+      const answer = window.prompt(
+        t('Nome del segnalibro (es. «Definizione di mobilità dolce»):'),
+        editor.state.doc.textBetween(from, to, ' ').slice(0, 60),
+      );
       insertBookmark(editor, answer);
     }),
   },

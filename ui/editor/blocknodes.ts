@@ -132,8 +132,7 @@ export const PdfPage = Node.create({
       insertPdfPages:
         (attachmentId: string, pages: readonly number[]) =>
         ({ commands }) =>
-          pages.length > 0 &&
-          commands.insertContent(pages.map((page) => ({ type: this.name, attrs: { attachmentId, page } }))),
+          pages.length > 0 && commands.insertContent(pages.map((page) => ({ type: this.name, attrs: { attachmentId, page } }))),
     };
   },
 });

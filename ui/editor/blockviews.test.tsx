@@ -30,7 +30,19 @@ function mount(blocks: ContentNode[], configure: (host: MemoryHost) => void = ()
   return { host, view, editor: () => getActiveEditor()! };
 }
 
-const image: ImageRecord = { id: 'img1', addedAt: 0, name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', width: 1, height: 1, license: 'cc-by', author: 'A', sourceUrl: '', licenseUrl: '', licenseVerified: true };
+const image: ImageRecord = {
+  id: 'img1',
+  addedAt: 0,
+  name: 'Porto',
+  src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=',
+  width: 1,
+  height: 1,
+  license: 'cc-by',
+  author: 'A',
+  sourceUrl: '',
+  licenseUrl: '',
+  licenseVerified: true,
+};
 const figureAttrs = (editor: ReturnType<typeof getActiveEditor>) => editor!.state.doc.firstChild!.attrs;
 
 describe('figure, attachment page and survey report views', () => {
@@ -43,7 +55,10 @@ describe('figure, attachment page and survey report views', () => {
   it('a figure shows its number, and its caption and width controls write the node', () => {
     const { view, editor } = mount([{ type: 'figure', attrs: { id: 'f1', imageId: 'img1', caption: 'Porto', width: 80 } }], (host) => {
       host.images = [image];
-      host.outlineValue = { targets: { f1: { id: 'f1', kind: 'figure', chapterId: 'c1', number: '1.1', title: 'Porto', label: 'Fig. 1.1', level: 4 } }, list: [] };
+      host.outlineValue = {
+        targets: { f1: { id: 'f1', kind: 'figure', chapterId: 'c1', number: '1.1', title: 'Porto', label: 'Fig. 1.1', level: 4 } },
+        list: [],
+      };
     });
     expect(view.container.querySelector('.figure-number')!.textContent).toBe('Fig. 1.1 — ');
     expect(view.container.querySelector('.figure-image img')!.getAttribute('src')).toBe(image.src);
@@ -75,9 +90,21 @@ describe('figure, attachment page and survey report views', () => {
   });
 
   it.each([
-    ['a figure whose image left the library', { type: 'figure', attrs: { id: 'f1', imageId: 'gone' } }, 'Immagine non trovata nel gestore immagini'],
-    ['an attachment page without its image', { type: 'pdfPage', attrs: { id: 'g1', attachmentId: 'a1', page: 2 } }, 'Pagina non disponibile'],
-    ['a report of a deleted survey', { type: 'surveyReport', attrs: { id: 's1', surveyId: 'sv1' } }, 'Indagine non trovata: è stata eliminata?'],
+    [
+      'a figure whose image left the library',
+      { type: 'figure', attrs: { id: 'f1', imageId: 'gone' } },
+      'Immagine non trovata nel gestore immagini',
+    ],
+    [
+      'an attachment page without its image',
+      { type: 'pdfPage', attrs: { id: 'g1', attachmentId: 'a1', page: 2 } },
+      'Pagina non disponibile',
+    ],
+    [
+      'a report of a deleted survey',
+      { type: 'surveyReport', attrs: { id: 's1', surveyId: 'sv1' } },
+      'Indagine non trovata: è stata eliminata?',
+    ],
   ])('%s says so', (_name, block, message) => {
     const { view } = mount([block]);
     expect(view.getByText(message)).toBeTruthy();

@@ -98,9 +98,7 @@ export class CiteChip extends ChipView {
       this.dom.classList.remove('is-note');
     }
     this.dom.textContent = shown;
-    this.dom.title = broken
-      ? t('La fonte di questa citazione è stata eliminata')
-      : `${text}\n${t('Doppio clic per modificare')}`;
+    this.dom.title = broken ? t('La fonte di questa citazione è stata eliminata') : `${text}\n${t('Doppio clic per modificare')}`;
   }
 }
 

@@ -34,7 +34,7 @@ describe('content commands', () => {
     cursorAt(editor, 5);
     editor.commands.insertXref('h1');
     editor.commands.insertContent('oltre');
-    expect(inline(editor).map((n) => n.type === 'text' ? n.text : n.type)).toEqual(['vedi', 'xref', ' oltre']);
+    expect(inline(editor).map((n) => (n.type === 'text' ? n.text : n.type))).toEqual(['vedi', 'xref', ' oltre']);
     expect(inline(editor)[1].attrs).toEqual({ target: 'h1' });
   });
 
@@ -62,7 +62,11 @@ describe('content commands', () => {
     const editor = makeEditor(doc(p(text('a'))));
     editor.commands.insertPdfPages('att1', [3, 1, 2]);
     const pages = blocks(editor).filter((b) => b.type === 'pdfPage');
-    expect(pages.map((b) => [b.attrs!.attachmentId, b.attrs!.page])).toEqual([['att1', 3], ['att1', 1], ['att1', 2]]);
+    expect(pages.map((b) => [b.attrs!.attachmentId, b.attrs!.page])).toEqual([
+      ['att1', 3],
+      ['att1', 1],
+      ['att1', 2],
+    ]);
     expect(editor.commands.insertPdfPages('att1', [])).toBe(false);
   });
 
@@ -102,11 +106,17 @@ describe('link dialog', () => {
     const editor = makeEditor(doc(p(text('un sito qui'))));
     editor.commands.setTextSelection({ from: 4, to: 8 });
     applyLink(editor, 'http://e.org');
-    expect(inline(editor).map((n) => [n.text, linkOf(n) ?? null])).toEqual([['un ', null], ['sito', 'http://e.org'], [' qui', null]]);
+    expect(inline(editor).map((n) => [n.text, linkOf(n) ?? null])).toEqual([
+      ['un ', null],
+      ['sito', 'http://e.org'],
+      [' qui', null],
+    ]);
   });
 
   it('changes the address of the whole link around the cursor', () => {
-    const editor = makeEditor(doc(p(text('a '), { type: 'text', text: 'link', marks: [{ type: 'link', attrs: { href: 'https://old.org' } }] })));
+    const editor = makeEditor(
+      doc(p(text('a '), { type: 'text', text: 'link', marks: [{ type: 'link', attrs: { href: 'https://old.org' } }] })),
+    );
     cursorAt(editor, 5);
     applyLink(editor, 'https://new.org');
     expect(linkOf(inline(editor)[1])).toBe('https://new.org');
@@ -117,7 +127,9 @@ describe('link dialog', () => {
     ['an empty address', (editor: Editor) => applyLink(editor, '  ')],
     ['"Rimuovi link"', (editor: Editor) => removeLink(editor)],
   ])('%s removes the whole link, not only the selected part', (_name, act) => {
-    const editor = makeEditor(doc(p(text('a '), { type: 'text', text: 'lungo link', marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] })));
+    const editor = makeEditor(
+      doc(p(text('a '), { type: 'text', text: 'lungo link', marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] })),
+    );
     editor.commands.setTextSelection({ from: 4, to: 6 });
     act(editor);
     expect(inline(editor)).toEqual([text('a lungo link')]);
@@ -128,7 +140,11 @@ describe('video dialog', () => {
   it('embeds a YouTube address', () => {
     const editor = makeEditor(doc(p()));
     insertVideo(editor, 'https://youtu.be/abcdefghijk', '');
-    expect(blocks(editor).find((b) => b.type === 'youtube')!.attrs).toMatchObject({ src: 'https://youtu.be/abcdefghijk', width: 560, height: 315 });
+    expect(blocks(editor).find((b) => b.type === 'youtube')!.attrs).toMatchObject({
+      src: 'https://youtu.be/abcdefghijk',
+      width: 560,
+      height: 315,
+    });
   });
 
   it.each([
@@ -193,9 +209,21 @@ describe('toolbar actions', () => {
     );
     editor.commands.selectAll();
     clearFormatting(editor);
-    expect(blocks(editor).map((b) => b.type).every((type) => type === 'paragraph')).toBe(true);
-    expect(blocks(editor).slice(0, 2).map((b) => b.content?.[0]?.text)).toEqual(['T', 'x']);
-    expect(blocks(editor).flatMap((b) => b.content ?? []).every((n) => !n.marks)).toBe(true);
+    expect(
+      blocks(editor)
+        .map((b) => b.type)
+        .every((type) => type === 'paragraph'),
+    ).toBe(true);
+    expect(
+      blocks(editor)
+        .slice(0, 2)
+        .map((b) => b.content?.[0]?.text),
+    ).toEqual(['T', 'x']);
+    expect(
+      blocks(editor)
+        .flatMap((b) => b.content ?? [])
+        .every((n) => !n.marks),
+    ).toBe(true);
   });
 });
 
@@ -223,7 +251,13 @@ describe('footnotes and notes', () => {
 
 describe('cross-reference targets', () => {
   const target = (id: string, kind: OutlineEntry['kind'], label: string, title: string): OutlineEntry => ({
-    id, kind, label, title, chapterId: 'c', number: '', level: kind === 'chapter' ? 1 : 2,
+    id,
+    kind,
+    label,
+    title,
+    chapterId: 'c',
+    number: '',
+    level: kind === 'chapter' ? 1 : 2,
   });
   const list = [
     target('c1', 'chapter', 'Capitolo 3', 'Metodo'),

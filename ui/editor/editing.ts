@@ -92,8 +92,7 @@ export type TargetFilter = 'all' | OutlineKind;
 export function filterTargets(list: readonly OutlineEntry[], query: string, kind: TargetFilter): OutlineEntry[] {
   const needle = query.trim().toLowerCase();
   return list.filter(
-    (target) =>
-      (kind === 'all' || target.kind === kind) && `${target.label} ${target.title}`.toLowerCase().includes(needle),
+    (target) => (kind === 'all' || target.kind === kind) && `${target.label} ${target.title}`.toLowerCase().includes(needle),
   );
 }
 

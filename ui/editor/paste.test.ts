@@ -10,7 +10,19 @@ import type { EditorHost } from './types';
 import type { ImageRecord, Note } from '../model/types';
 
 function image(id: string, name: string): ImageRecord {
-  return { id, addedAt: 0, name, src: 'data:image/png;base64,', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false };
+  return {
+    id,
+    addedAt: 0,
+    name,
+    src: 'data:image/png;base64,',
+    width: 1,
+    height: 1,
+    license: 'unknown',
+    author: '',
+    sourceUrl: '',
+    licenseUrl: '',
+    licenseVerified: false,
+  };
 }
 
 function fakeHost(overrides: Partial<EditorHost> = {}): EditorHost & { toasts: Array<[string, string | undefined]>; used: string[] } {
@@ -58,7 +70,8 @@ function drop(editor: Editor, data: Record<string, string>, files: File[] = []):
 describe('pasting HTML', () => {
   it('turns Word headings into sections and subsections and leaves no o:p or comment', () => {
     const editor = makeEditor(doc(p()), [PasteRules]);
-    pasteHTML(editor, 
+    pasteHTML(
+      editor,
       '<html><body><!--StartFragment--><h1 class=MsoTitle>Titolo<o:p></o:p></h1><h5>Sotto</h5><p class=MsoNormal>Testo<o:p>&nbsp;</o:p></p><!--EndFragment--></body></html>',
     );
     const json = blocks(editor);
@@ -73,7 +86,8 @@ describe('pasting HTML', () => {
   it('never runs pasted code and keeps only schema content', () => {
     const editor = makeEditor(doc(p()), [PasteRules]);
     const w = window as unknown as { pwned?: number };
-    pasteHTML(editor, 
+    pasteHTML(
+      editor,
       '<p onclick="window.pwned=1">a<img src="x" onerror="window.pwned=2"><a href="javascript:window.pwned=3">b</a><script>window.pwned=4</script><span style="color:red" class="x">c</span></p><table><tr><td>cella</td></tr></table><pre><code>codice</code></pre>',
     );
     expect(w.pwned).toBeUndefined();
@@ -111,17 +125,28 @@ describe('image files, notes, images and resources', () => {
   it('pasted image files go to the library and come back as figures, with one notice', async () => {
     const host = fakeHost();
     const editor = makeEditor(doc(p(text('a'))), [PasteRules.configure({ host })]);
-    const files = [new File(['1'], 'uno.png', { type: 'image/png' }), new File(['2'], '', { type: 'image/jpeg' }), new File(['3'], 'x.txt', { type: 'text/plain' })];
+    const files = [
+      new File(['1'], 'uno.png', { type: 'image/png' }),
+      new File(['2'], '', { type: 'image/jpeg' }),
+      new File(['3'], 'x.txt', { type: 'text/plain' }),
+    ];
     const event = { clipboardData: { files } } as unknown as ClipboardEvent;
     expect(editor.view.someProp('handlePaste', (f) => f(editor.view, event, Slice.empty))).toBe(true);
     await vi.waitFor(() => expect(host.toasts).toHaveLength(1));
     const figures = blocks(editor).filter((b) => b.type === 'figure');
-    expect(figures.map((f) => [f.attrs!.imageId, f.attrs!.caption])).toEqual([['new1', 'uno.png'], ['new2', 'Immagine incollata']]);
+    expect(figures.map((f) => [f.attrs!.imageId, f.attrs!.caption])).toEqual([
+      ['new1', 'uno.png'],
+      ['new2', 'Immagine incollata'],
+    ]);
     expect(host.toasts[0]).toEqual(['2 immagini aggiunte. Indica la licenza nel gestore immagini.', 'warn']);
   });
 
   it('an image that cannot be added is reported and the rest still goes in', async () => {
-    const host = fakeHost({ addImageFile: async () => { throw new Error('Immagine non leggibile'); } });
+    const host = fakeHost({
+      addImageFile: async () => {
+        throw new Error('Immagine non leggibile');
+      },
+    });
     const editor = makeEditor(doc(p(text('a'))), [PasteRules.configure({ host })]);
     const event = { clipboardData: { files: [new File(['1'], 'rotta.png', { type: 'image/png' })] } } as unknown as ClipboardEvent;
     editor.view.someProp('handlePaste', (f) => f(editor.view, event, Slice.empty));
@@ -215,7 +240,9 @@ describe('attachment-page lock', () => {
 describe('links in the text', () => {
   it.each([{}, { ctrlKey: true }, { metaKey: true }])('a click %j on a link is never followed', async (mods) => {
     const { LinkGuard } = await import('./linkguard');
-    const editor = makeEditor(doc(p({ type: 'text', text: 'sito', marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] })), [LinkGuard]);
+    const editor = makeEditor(doc(p({ type: 'text', text: 'sito', marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] })), [
+      LinkGuard,
+    ]);
     const anchor = editor.view.dom.querySelector('a')!;
     const event = new MouseEvent('click', { bubbles: true, cancelable: true, ...mods });
     anchor.dispatchEvent(event);

@@ -28,17 +28,32 @@ describe('sanitizeHtml', () => {
     ['style sheet', '<style>p{color:red}</style><p>a</p>', '<p>a</p>'],
     ['form controls', '<form action="https://e.org"><input value="x"><button>b</button></form>', 'b'],
     ['foreign frame', '<iframe src="https://evil.example/"></iframe><p>a</p>', '<p>a</p>'],
-    ['srcdoc frame', '<iframe srcdoc="<script>1</script>" src="https://www.youtube-nocookie.com/embed/a"></iframe>', '<iframe src="https://www.youtube-nocookie.com/embed/a"></iframe>'],
+    [
+      'srcdoc frame',
+      '<iframe srcdoc="<script>1</script>" src="https://www.youtube-nocookie.com/embed/a"></iframe>',
+      '<iframe src="https://www.youtube-nocookie.com/embed/a"></iframe>',
+    ],
     ['svg', '<svg><script>1</script></svg><p>a</p>', '<p>a</p>'],
-    ['data attributes kept', '<sup data-footnote="" data-text="t" data-id="n1"></sup>', '<sup data-footnote="" data-text="t" data-id="n1"></sup>'],
-    ['inline styles kept for bold and alignment', '<p style="text-align:center"><span style="font-weight:700">x</span></p>', '<p style="text-align:center"><span style="font-weight:700">x</span></p>'],
+    [
+      'data attributes kept',
+      '<sup data-footnote="" data-text="t" data-id="n1"></sup>',
+      '<sup data-footnote="" data-text="t" data-id="n1"></sup>',
+    ],
+    [
+      'inline styles kept for bold and alignment',
+      '<p style="text-align:center"><span style="font-weight:700">x</span></p>',
+      '<p style="text-align:center"><span style="font-weight:700">x</span></p>',
+    ],
   ])('%s', (_name, input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
   });
 
   it('keeps a video embed frame', () => {
-    const html = '<div data-youtube-video=""><iframe width="560" height="315" src="https://www.youtube-nocookie.com/embed/abc" onload="x()"></iframe></div>';
-    expect(sanitizeHtml(html)).toBe('<div data-youtube-video=""><iframe width="560" height="315" src="https://www.youtube-nocookie.com/embed/abc"></iframe></div>');
+    const html =
+      '<div data-youtube-video=""><iframe width="560" height="315" src="https://www.youtube-nocookie.com/embed/abc" onload="x()"></iframe></div>';
+    expect(sanitizeHtml(html)).toBe(
+      '<div data-youtube-video=""><iframe width="560" height="315" src="https://www.youtube-nocookie.com/embed/abc"></iframe></div>',
+    );
   });
 
   it('flattens absurdly deep nesting instead of recursing into it', () => {

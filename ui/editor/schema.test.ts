@@ -26,24 +26,86 @@ const inlineOf = (html: string) => compact(fromHTML(html).content![0]).content ?
 
 describe('JSON → HTML → JSON keeps every node', () => {
   const cases: Array<[string, JSONContent, string]> = [
-    ['paragraph with id and alignment', { type: 'paragraph', attrs: { id: 'p1', textAlign: 'justify' }, content: [text('a')] }, '<p style="text-align: justify;" data-id="p1">a</p>'],
+    [
+      'paragraph with id and alignment',
+      { type: 'paragraph', attrs: { id: 'p1', textAlign: 'justify' }, content: [text('a')] },
+      '<p style="text-align: justify;" data-id="p1">a</p>',
+    ],
     ['heading level 3', { type: 'heading', attrs: { level: 3, id: 'h1' }, content: [text('Titolo')] }, '<h3 data-id="h1">Titolo</h3>'],
-    ['bullet list', { type: 'bulletList', attrs: { id: 'l1' }, content: [{ type: 'listItem', content: [p(text('x'))] }] }, '<ul data-id="l1"><li><p>x</p></li></ul>'],
-    ['ordered list from 3', { type: 'orderedList', attrs: { id: 'l2', start: 3 }, content: [{ type: 'listItem', content: [p(text('x'))] }] }, '<ol data-id="l2" start="3">'],
+    [
+      'bullet list',
+      { type: 'bulletList', attrs: { id: 'l1' }, content: [{ type: 'listItem', content: [p(text('x'))] }] },
+      '<ul data-id="l1"><li><p>x</p></li></ul>',
+    ],
+    [
+      'ordered list from 3',
+      { type: 'orderedList', attrs: { id: 'l2', start: 3 }, content: [{ type: 'listItem', content: [p(text('x'))] }] },
+      '<ol data-id="l2" start="3">',
+    ],
     ['blockquote', { type: 'blockquote', attrs: { id: 'q1' }, content: [p(text('q'))] }, '<blockquote data-id="q1"><p>q</p></blockquote>'],
     ['rule', { type: 'horizontalRule', attrs: { id: 'r1' } }, '<hr data-id="r1">'],
-    ['figure from the library', { type: 'figure', attrs: { id: 'f1', imageId: 'img1', caption: 'Una mappa', width: 55 } }, '<figure data-figure="" data-id="f1" data-image-id="img1" data-width="55"><img src="" alt="Una mappa"><figcaption>Una mappa</figcaption></figure>'],
-    ['figure by address', { type: 'figure', attrs: { id: 'f2', src: 'https://example.org/a.png', caption: '', width: 80 } }, '<img src="https://example.org/a.png" alt="">'],
-    ['attachment page', { type: 'pdfPage', attrs: { id: 'g1', attachmentId: 'att1', page: 4 } }, '<div data-pdf-page="" data-id="g1" data-attachment="att1" data-page="4"></div>'],
-    ['survey report', { type: 'surveyReport', attrs: { id: 's1', surveyId: 'sv1', reportId: 'rp1' } }, '<div data-survey-report="" data-id="s1" data-survey="sv1" data-report="rp1"></div>'],
-    ['video', { type: 'youtube', attrs: { id: 'v1', src: 'https://www.youtube.com/watch?v=abcdefghijk', start: 30, width: 560, height: 315 } }, 'src="https://www.youtube-nocookie.com/embed/abcdefghijk?start=30&amp;rel=1"'],
-    ['translated-view markers', { type: 'paragraph', attrs: { id: 'p2', src: 'p1', pending: true, outdated: true }, content: [text('x')] }, 'data-src="p1" data-pending="" data-outdated=""'],
-    ['anchor', p({ type: 'anchor', attrs: { id: 'a1', label: 'Definizione' } }), '<span data-anchor="" data-label="Definizione" data-id="a1"></span>'],
+    [
+      'figure from the library',
+      { type: 'figure', attrs: { id: 'f1', imageId: 'img1', caption: 'Una mappa', width: 55 } },
+      '<figure data-figure="" data-id="f1" data-image-id="img1" data-width="55"><img src="" alt="Una mappa"><figcaption>Una mappa</figcaption></figure>',
+    ],
+    [
+      'figure by address',
+      { type: 'figure', attrs: { id: 'f2', src: 'https://example.org/a.png', caption: '', width: 80 } },
+      '<img src="https://example.org/a.png" alt="">',
+    ],
+    [
+      'attachment page',
+      { type: 'pdfPage', attrs: { id: 'g1', attachmentId: 'att1', page: 4 } },
+      '<div data-pdf-page="" data-id="g1" data-attachment="att1" data-page="4"></div>',
+    ],
+    [
+      'survey report',
+      { type: 'surveyReport', attrs: { id: 's1', surveyId: 'sv1', reportId: 'rp1' } },
+      '<div data-survey-report="" data-id="s1" data-survey="sv1" data-report="rp1"></div>',
+    ],
+    [
+      'video',
+      { type: 'youtube', attrs: { id: 'v1', src: 'https://www.youtube.com/watch?v=abcdefghijk', start: 30, width: 560, height: 315 } },
+      'src="https://www.youtube-nocookie.com/embed/abcdefghijk?start=30&amp;rel=1"',
+    ],
+    [
+      'translated-view markers',
+      { type: 'paragraph', attrs: { id: 'p2', src: 'p1', pending: true, outdated: true }, content: [text('x')] },
+      'data-src="p1" data-pending="" data-outdated=""',
+    ],
+    [
+      'anchor',
+      p({ type: 'anchor', attrs: { id: 'a1', label: 'Definizione' } }),
+      '<span data-anchor="" data-label="Definizione" data-id="a1"></span>',
+    ],
     ['xref', p({ type: 'xref', attrs: { target: 'h1' } }), '<a data-xref="" data-target="h1" href="#h1">rimando</a>'],
-    ['cite', p({ type: 'cite', attrs: { id: 'c1', sourceId: 'src1', locator: '23-25' } }), '<span data-cite="" data-locator="23-25" data-id="c1" data-source="src1"></span>'],
-    ['footnote', p({ type: 'footnote', attrs: { id: 'n1', text: 'Si veda «oltre».' } }), '<sup data-footnote="" data-text="Si veda «oltre»." data-id="n1"></sup>'],
-    ['marks and line break', p(text('a', 'bold', 'italic'), { type: 'hardBreak' }, text('b', 'strike', 'underline')), '<strong><em>a</em></strong><br><s><u>b</u></s>'],
-    ['link', p({ type: 'text', text: 'sito', marks: [{ type: 'link', attrs: { href: 'https://example.org', target: null, rel: 'noopener noreferrer', class: null, title: null } }] }), '<a rel="noopener noreferrer" href="https://example.org">sito</a>'],
+    [
+      'cite',
+      p({ type: 'cite', attrs: { id: 'c1', sourceId: 'src1', locator: '23-25' } }),
+      '<span data-cite="" data-locator="23-25" data-id="c1" data-source="src1"></span>',
+    ],
+    [
+      'footnote',
+      p({ type: 'footnote', attrs: { id: 'n1', text: 'Si veda «oltre».' } }),
+      '<sup data-footnote="" data-text="Si veda «oltre»." data-id="n1"></sup>',
+    ],
+    [
+      'marks and line break',
+      p(text('a', 'bold', 'italic'), { type: 'hardBreak' }, text('b', 'strike', 'underline')),
+      '<strong><em>a</em></strong><br><s><u>b</u></s>',
+    ],
+    [
+      'link',
+      p({
+        type: 'text',
+        text: 'sito',
+        marks: [
+          { type: 'link', attrs: { href: 'https://example.org', target: null, rel: 'noopener noreferrer', class: null, title: null } },
+        ],
+      }),
+      '<a rel="noopener noreferrer" href="https://example.org">sito</a>',
+    ],
   ];
 
   it.each(cases)('%s', (_name, block, html) => {
@@ -57,7 +119,9 @@ describe('JSON → HTML → JSON keeps every node', () => {
   });
 
   it('writes the list start only when it is not 1', () => {
-    expect(toHTML(doc({ type: 'orderedList', attrs: { start: 1 }, content: [{ type: 'listItem', content: [p(text('x'))] }] }))).toContain('<ol>');
+    expect(toHTML(doc({ type: 'orderedList', attrs: { start: 1 }, content: [{ type: 'listItem', content: [p(text('x'))] }] }))).toContain(
+      '<ol>',
+    );
   });
 
   it('drops attributes the schema does not declare', () => {
@@ -84,7 +148,14 @@ describe('parse rules', () => {
     ['font-weight bolder', '<p><span style="font-weight:bolder">x</span></p>', [{ type: 'text', text: 'x', marks: bold }]],
     ['font-weight 700', '<p><span style="font-weight:700">x</span></p>', [{ type: 'text', text: 'x', marks: bold }]],
     ['font-weight 300', '<p><span style="font-weight:300">x</span></p>', [{ type: 'text', text: 'x' }]],
-    ['font-weight 400 inside strong clears bold', '<p><strong>a<span style="font-weight:400">b</span></strong></p>', [{ type: 'text', text: 'a', marks: bold }, { type: 'text', text: 'b' }]],
+    [
+      'font-weight 400 inside strong clears bold',
+      '<p><strong>a<span style="font-weight:400">b</span></strong></p>',
+      [
+        { type: 'text', text: 'a', marks: bold },
+        { type: 'text', text: 'b' },
+      ],
+    ],
     ['javascript link dropped', '<p><a href="javascript:alert(1)">x</a></p>', [{ type: 'text', text: 'x' }]],
     ['obfuscated javascript link dropped', '<p><a href="java&#10;script:alert(1)">x</a></p>', [{ type: 'text', text: 'x' }]],
     ['data link dropped', '<p><a href="data:text/html,hi">x</a></p>', [{ type: 'text', text: 'x' }]],
@@ -96,27 +167,42 @@ describe('parse rules', () => {
     expect(inlineOf(html)).toEqual(expected);
   });
 
-  it.each([
-    ['https://example.org'],
-    ['HTTP://example.org'],
-    ['mailto:a@example.org'],
-    ['#sezione'],
-  ])('keeps the link %s', (href) => {
+  it.each([['https://example.org'], ['HTTP://example.org'], ['mailto:a@example.org'], ['#sezione']])('keeps the link %s', (href) => {
     const [node] = inlineOf(`<p><a href="${href}">x</a></p>`);
     expect(node.marks?.[0]).toMatchObject({ type: 'link', attrs: { href } });
   });
 
   const blockCases: Array<[string, string, JSONContent]> = [
-    ['bare image with title and no alt', '<img src="https://e.org/a.png" title="Il porto">', { type: 'figure', attrs: { src: 'https://e.org/a.png', caption: 'Il porto', width: 80 } }],
-    ['figure with figcaption', '<figure><img src="https://e.org/a.png"><figcaption>  Il molo \n</figcaption></figure>', { type: 'figure', attrs: { src: 'https://e.org/a.png', caption: 'Il molo', width: 80 } }],
-    ['figure alt wins over title', '<figure data-figure data-width="40"><img src="x.png" alt="A" title="B"></figure>', { type: 'figure', attrs: { src: 'x.png', caption: 'A', width: 40 } }],
-    ['bad figure width', '<figure data-figure data-width="ampia"><img src="x.png"></figure>', { type: 'figure', attrs: { src: 'x.png', caption: '', width: 80 } }],
+    [
+      'bare image with title and no alt',
+      '<img src="https://e.org/a.png" title="Il porto">',
+      { type: 'figure', attrs: { src: 'https://e.org/a.png', caption: 'Il porto', width: 80 } },
+    ],
+    [
+      'figure with figcaption',
+      '<figure><img src="https://e.org/a.png"><figcaption>  Il molo \n</figcaption></figure>',
+      { type: 'figure', attrs: { src: 'https://e.org/a.png', caption: 'Il molo', width: 80 } },
+    ],
+    [
+      'figure alt wins over title',
+      '<figure data-figure data-width="40"><img src="x.png" alt="A" title="B"></figure>',
+      { type: 'figure', attrs: { src: 'x.png', caption: 'A', width: 40 } },
+    ],
+    [
+      'bad figure width',
+      '<figure data-figure data-width="ampia"><img src="x.png"></figure>',
+      { type: 'figure', attrs: { src: 'x.png', caption: '', width: 80 } },
+    ],
     ['figure without image is not a figure', '<figure><p>testo</p></figure>', p(text('testo'))],
     ['alignment center', '<p style="text-align:center">x</p>', { type: 'paragraph', attrs: { textAlign: 'center' }, content: [text('x')] }],
     ['unknown alignment ignored', '<p style="text-align:start">x</p>', p(text('x'))],
     ['h1 is not a heading', '<h1>x</h1>', p(text('x'))],
     ['h4 is not a heading', '<h4>x</h4>', p(text('x'))],
-    ['bad page number', '<div data-pdf-page data-attachment="a" data-page="zero"></div>', { type: 'pdfPage', attrs: { attachmentId: 'a', page: 1 } }],
+    [
+      'bad page number',
+      '<div data-pdf-page data-attachment="a" data-page="zero"></div>',
+      { type: 'pdfPage', attrs: { attachmentId: 'a', page: 1 } },
+    ],
   ];
 
   it.each(blockCases)('%s', (_name, html, expected) => {

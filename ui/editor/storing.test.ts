@@ -127,9 +127,24 @@ describe('chapter statistics', () => {
     const content: DocNode = {
       type: 'doc',
       content: [
-        { type: 'paragraph', content: [{ type: 'text', text: 'a' }, { type: 'footnote' }, { type: 'text', text: 'b' }, { type: 'hardBreak' }, { type: 'text', text: 'c' }] },
+        {
+          type: 'paragraph',
+          content: [
+            { type: 'text', text: 'a' },
+            { type: 'footnote' },
+            { type: 'text', text: 'b' },
+            { type: 'hardBreak' },
+            { type: 'text', text: 'c' },
+          ],
+        },
         { type: 'figure', attrs: { caption: 'Mappa' } },
-        { type: 'bulletList', content: [{ type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'x' }] }] }, { type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'y' }] }] }] },
+        {
+          type: 'bulletList',
+          content: [
+            { type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'x' }] }] },
+            { type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'y' }] }] },
+          ],
+        },
       ],
     };
     expect(plainText(content)).toBe('a b\nc\nMappa\nx\ny');
@@ -157,12 +172,24 @@ describe('chapter statistics', () => {
     };
     // 402 words / 330 + 1/3 figures → 2 pages, plus 2 attachment pages.
     expect(chapterSize(content, 'Due parole')).toMatchObject({ words: 402, figures: 1, pages: 4 });
-    expect(chapterSize({ type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'dieci parole in tutto per questa prova breve davvero breve' }] }] }, '').pages).toBe(1);
+    expect(
+      chapterSize(
+        {
+          type: 'doc',
+          content: [{ type: 'paragraph', content: [{ type: 'text', text: 'dieci parole in tutto per questa prova breve davvero breve' }] }],
+        },
+        '',
+      ).pages,
+    ).toBe(1);
   });
 
   it('shows measured pages while the word count matches, else the estimate with "~"', () => {
     const size = { words: 12345, chars: 0, pages: 38, figures: 0 };
-    expect(pageCount(size, { pages: 41, words: 12345 })).toMatchObject({ text: '41', measured: true, title: 'Pagine misurate nell’anteprima di stampa' });
+    expect(pageCount(size, { pages: 41, words: 12345 })).toMatchObject({
+      text: '41',
+      measured: true,
+      title: 'Pagine misurate nell’anteprima di stampa',
+    });
     expect(pageCount(size, { pages: 41, words: 12000 })).toMatchObject({ text: '~38', measured: false });
     expect(pageCount({ ...size, pages: 12345 }, undefined).text).toBe('~12.345');
   });

@@ -13,10 +13,7 @@ export type EditorNotesIndex = Pick<NotesIndex, 'numbers' | 'byChapter' | 'inlin
 export type ChapterNote = Pick<IndexedNote, 'id' | 'kind' | 'number' | 'text' | 'sourceId' | 'locator'>;
 
 /** What a survey report box can show: the survey is gone, has no answers, or is ready. */
-export type SurveyReportState =
-  | { kind: 'missing' }
-  | { kind: 'empty'; title: string }
-  | { kind: 'ready'; title: string };
+export type SurveyReportState = { kind: 'missing' } | { kind: 'empty'; title: string } | { kind: 'ready'; title: string };
 
 /** Licence facts shown by a figure's badge and credit line. */
 export interface ImageCredit {

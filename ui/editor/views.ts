@@ -11,10 +11,30 @@ import { SurveyReportView } from './SurveyReportView';
 /** The content nodes with the chapter editor's views, sharing one view context. */
 export function viewParts(context: ViewContext): ContentExtensionParts {
   return {
-    anchor: Anchor.extend({ addNodeView: () => ({ node }) => new AnchorChip(node, context) }),
-    xref: Xref.extend({ addNodeView: () => ({ node }) => new XrefChip(node, context) }),
-    cite: Cite.extend({ addNodeView: () => ({ node }) => new CiteChip(node, context) }),
-    footnote: Footnote.extend({ addNodeView: () => ({ node }) => new FootnoteChip(node, context) }),
+    anchor: Anchor.extend({
+      addNodeView:
+        () =>
+        ({ node }) =>
+          new AnchorChip(node, context),
+    }),
+    xref: Xref.extend({
+      addNodeView:
+        () =>
+        ({ node }) =>
+          new XrefChip(node, context),
+    }),
+    cite: Cite.extend({
+      addNodeView:
+        () =>
+        ({ node }) =>
+          new CiteChip(node, context),
+    }),
+    footnote: Footnote.extend({
+      addNodeView:
+        () =>
+        ({ node }) =>
+          new FootnoteChip(node, context),
+    }),
     figure: Figure.extend({
       addOptions: () => ({ context }),
       addNodeView: () => ReactNodeViewRenderer(FigureView),

@@ -19,7 +19,16 @@ export interface ExportViewHooks {
   surveyReportBlocks?(node: ContentNode, thesis: Thesis, lang: string): ContentNode[];
 }
 
-const translatedMetaFields = ['title', 'subtitle', 'thesisType', 'degree', 'department', 'dedication', 'acknowledgements', 'bibliographyTitle'] as const;
+const translatedMetaFields = [
+  'title',
+  'subtitle',
+  'thesisType',
+  'degree',
+  'department',
+  'dedication',
+  'acknowledgements',
+  'bibliographyTitle',
+] as const;
 
 /**
  * A chapter's content in a secondary language from its stored block translations:
@@ -32,7 +41,8 @@ export function storedTranslationContent(chapter: Chapter, lang: string): DocNod
   for (const block of chapter.content.content ?? []) {
     const id = typeof block.attrs?.id === 'string' ? block.attrs.id : null;
     const translation = id ? blocks[id] : undefined;
-    if (translation && Array.isArray(translation.nodes) && translation.nodes.length > 0) content.push(...translation.nodes.map(stripMarkers));
+    if (translation && Array.isArray(translation.nodes) && translation.nodes.length > 0)
+      content.push(...translation.nodes.map(stripMarkers));
     else content.push(block);
   }
   return { ...chapter.content, content };
@@ -88,8 +98,22 @@ export function formatDuration(seconds: number): string {
 type TranscriptLabelKey = 'appendix' | 'audioFile' | 'duration' | 'recorded' | 'transcribedWith' | 'listenLink';
 
 const transcriptLabels: Record<string, Record<TranscriptLabelKey, string>> = {
-  it: { appendix: 'Appendice', audioFile: 'File audio', duration: 'Durata', recorded: 'Registrazione del', transcribedWith: 'Trascritto con', listenLink: 'Ascolta la registrazione' },
-  en: { appendix: 'Appendix', audioFile: 'Audio file', duration: 'Duration', recorded: 'Recorded on', transcribedWith: 'Transcribed with', listenLink: 'Listen to the recording' },
+  it: {
+    appendix: 'Appendice',
+    audioFile: 'File audio',
+    duration: 'Durata',
+    recorded: 'Registrazione del',
+    transcribedWith: 'Trascritto con',
+    listenLink: 'Ascolta la registrazione',
+  },
+  en: {
+    appendix: 'Appendix',
+    audioFile: 'Audio file',
+    duration: 'Duration',
+    recorded: 'Recorded on',
+    transcribedWith: 'Transcribed with',
+    listenLink: 'Listen to the recording',
+  },
 };
 
 function transcriptLabel(key: TranscriptLabelKey, lang: string): string {
@@ -101,23 +125,37 @@ export function svgDataUrl(svg: string): string {
   return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
 }
 
-const text = (value: string, marks?: ContentNode['marks']): ContentNode => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
+const text = (value: string, marks?: ContentNode['marks']): ContentNode =>
+  marks ? { type: 'text', text: value, marks } : { type: 'text', text: value };
 const link = (url: string): ContentNode => text(url, [{ type: 'link', attrs: { href: url } }]);
 
 /** The appendix chapter of one transcript. */
 export function transcriptAppendix(transcript: Transcript, index: number, lang: string, mode: 'print' | 'web'): Chapter {
   const title = typeof transcript.title === 'string' ? transcript.title : '';
   const details: string[] = [];
-  if (typeof transcript.fileName === 'string' && transcript.fileName) details.push(`${transcriptLabel('audioFile', lang)}: ${transcript.fileName}`);
-  if (typeof transcript.durationSec === 'number' && transcript.durationSec > 0) details.push(`${transcriptLabel('duration', lang)}: ${formatDuration(transcript.durationSec)}`);
-  if (typeof transcript.createdAt === 'number') details.push(`${transcriptLabel('recorded', lang)} ${new Date(transcript.createdAt).toLocaleDateString(lang)}`);
-  if (typeof transcript.engine === 'string' && transcript.engine) details.push(`${transcriptLabel('transcribedWith', lang)} ${transcript.engine}`);
+  if (typeof transcript.fileName === 'string' && transcript.fileName)
+    details.push(`${transcriptLabel('audioFile', lang)}: ${transcript.fileName}`);
+  if (typeof transcript.durationSec === 'number' && transcript.durationSec > 0)
+    details.push(`${transcriptLabel('duration', lang)}: ${formatDuration(transcript.durationSec)}`);
+  if (typeof transcript.createdAt === 'number')
+    details.push(`${transcriptLabel('recorded', lang)} ${new Date(transcript.createdAt).toLocaleDateString(lang)}`);
+  if (typeof transcript.engine === 'string' && transcript.engine)
+    details.push(`${transcriptLabel('transcribedWith', lang)} ${transcript.engine}`);
   const blocks: ContentNode[] = [];
   if (details.length) blocks.push({ type: 'paragraph', content: [text(details.join(' · '), [{ type: 'italic' }])] });
   const url = typeof transcript.publicUrl === 'string' ? transcript.publicUrl : '';
   if (url) {
     if (mode === 'print') {
-      blocks.push({ type: 'figure', attrs: { id: `qr-${transcript.id}`, src: svgDataUrl(qrSvg(url, { color: '#111111', background: '#FFFFFF' })), caption: 'Inquadra il codice per ascoltare la registrazione originale', width: 25, plain: true } });
+      blocks.push({
+        type: 'figure',
+        attrs: {
+          id: `qr-${transcript.id}`,
+          src: svgDataUrl(qrSvg(url, { color: '#111111', background: '#FFFFFF' })),
+          caption: 'Inquadra il codice per ascoltare la registrazione originale',
+          width: 25,
+          plain: true,
+        },
+      });
       blocks.push({ type: 'paragraph', attrs: { textAlign: 'center' }, content: [link(url)] });
     } else {
       blocks.push({ type: 'paragraph', content: [text(`${transcriptLabel('listenLink', lang)}: `, [{ type: 'bold' }]), link(url)] });
@@ -140,7 +178,12 @@ export function transcriptAppendix(transcript: Transcript, index: number, lang: 
  * title-page fields and chapters for a secondary language, survey reports expanded and
  * transcript appendices appended as unnumbered chapters.
  */
-export function buildExportView(thesis: Thesis, lang: string | null, mode: 'print' | 'web' = 'print', hooks: ExportViewHooks = {}): ExportView {
+export function buildExportView(
+  thesis: Thesis,
+  lang: string | null,
+  mode: 'print' | 'web' = 'print',
+  hooks: ExportViewHooks = {},
+): ExportView {
   const primary = thesis.meta.languages?.primary || 'it';
   const docLang = lang || primary;
   const secondary = docLang !== primary;

@@ -10,13 +10,43 @@ export interface ThesisFont {
 }
 
 export const fontCatalogue: readonly ThesisFont[] = [
-  { id: 'times', label: 'Times New Roman', stack: "'Times New Roman', Times, 'Liberation Serif', serif", wordName: 'Times New Roman', stored: false },
-  { id: 'garamond', label: 'EB Garamond', stack: "'EB Garamond Variable', 'EB Garamond', Garamond, serif", wordName: 'EB Garamond', stored: true },
+  {
+    id: 'times',
+    label: 'Times New Roman',
+    stack: "'Times New Roman', Times, 'Liberation Serif', serif",
+    wordName: 'Times New Roman',
+    stored: false,
+  },
+  {
+    id: 'garamond',
+    label: 'EB Garamond',
+    stack: "'EB Garamond Variable', 'EB Garamond', Garamond, serif",
+    wordName: 'EB Garamond',
+    stored: true,
+  },
   { id: 'lora', label: 'Lora', stack: "'Lora Variable', 'Lora', Georgia, serif", wordName: 'Lora', stored: true },
-  { id: 'sourceserif', label: 'Source Serif 4', stack: "'Source Serif 4 Variable', 'Source Serif 4', Georgia, serif", wordName: 'Source Serif 4', stored: true },
-  { id: 'baskerville', label: 'Libre Baskerville', stack: "'Libre Baskerville', Baskerville, serif", wordName: 'Libre Baskerville', stored: true },
+  {
+    id: 'sourceserif',
+    label: 'Source Serif 4',
+    stack: "'Source Serif 4 Variable', 'Source Serif 4', Georgia, serif",
+    wordName: 'Source Serif 4',
+    stored: true,
+  },
+  {
+    id: 'baskerville',
+    label: 'Libre Baskerville',
+    stack: "'Libre Baskerville', Baskerville, serif",
+    wordName: 'Libre Baskerville',
+    stored: true,
+  },
   { id: 'georgia', label: 'Georgia', stack: 'Georgia, serif', wordName: 'Georgia', stored: false },
-  { id: 'palatino', label: 'Palatino', stack: "'Palatino Linotype', Palatino, 'Book Antiqua', serif", wordName: 'Palatino Linotype', stored: false },
+  {
+    id: 'palatino',
+    label: 'Palatino',
+    stack: "'Palatino Linotype', Palatino, 'Book Antiqua', serif",
+    wordName: 'Palatino Linotype',
+    stored: false,
+  },
   { id: 'inter', label: 'Inter', stack: "'Inter Variable', 'Inter', system-ui, sans-serif", wordName: 'Inter', stored: true },
   { id: 'arial', label: 'Arial', stack: "Arial, Helvetica, 'Liberation Sans', sans-serif", wordName: 'Arial', stored: false },
   { id: 'calibri', label: 'Calibri', stack: "Calibri, Carlito, 'Segoe UI', sans-serif", wordName: 'Calibri', stored: false },

@@ -9,7 +9,8 @@ import type { Thesis } from '../model/types';
 function render(thesis: Thesis, mode: 'print' | 'web' = 'print', options: DocumentOptions = {}, lang: string | null = null) {
   const view = buildExportView(thesis, lang, mode);
   const ctx = buildExportContext(view, mode, {
-    bibliography: (v) => v.sources.map((source) => ({ sourceId: source.id, runs: [{ text: String(source.title) }, { text: ' (opera)', italic: true }] })),
+    bibliography: (v) =>
+      v.sources.map((source) => ({ sourceId: source.id, runs: [{ text: String(source.title) }, { text: ' (opera)', italic: true }] })),
   });
   const html = wrapDocument(buildDocumentHtml(ctx, options), view.meta.docLang);
   const doc = new DOMParser().parseFromString(`<!doctype html><body>${html}</body>`, 'text/html');
@@ -21,7 +22,9 @@ describe('document sections', () => {
     const thesis = sampleThesis();
     thesis.sources = [{ id: 'src0000001', title: 'Città e cammino' }];
     const { $$ } = render(thesis);
-    const order = $$('.gx-doc > *').map((el) => `${el.tagName.toLowerCase()}.${el.className.split(' ').join('.')}${el.id ? '#' + el.id : ''}`);
+    const order = $$('.gx-doc > *').map(
+      (el) => `${el.tagName.toLowerCase()}.${el.className.split(' ').join('.')}${el.id ? '#' + el.id : ''}`,
+    );
     expect(order).toEqual([
       'section.gx-title-page',
       'section.gx-dedication',
@@ -66,7 +69,9 @@ describe('document sections', () => {
   it('lists chapters and sections in the contents with page slots in print mode only', () => {
     const thesis = sampleThesis();
     const print = render(thesis);
-    const rows = print.$$('.gx-toc li').map((li) => [li.className, li.querySelector('.gx-toc-num')?.textContent ?? '', li.querySelector('.gx-toc-title')!.textContent]);
+    const rows = print
+      .$$('.gx-toc li')
+      .map((li) => [li.className, li.querySelector('.gx-toc-num')?.textContent ?? '', li.querySelector('.gx-toc-title')!.textContent]);
     expect(rows).toEqual([
       ['gx-toc-l1', '', 'Introduzione'],
       ['gx-toc-l1', '1', 'Stato dell’arte'],
@@ -107,7 +112,11 @@ describe('content mapping', () => {
   it('writes cross references with page slots and marks broken ones', () => {
     const { $$ } = render(sampleThesis());
     const refs = $$('#g-chapter002 p')[0];
-    const links = Array.from(refs.querySelectorAll('a.gx-xref')).map((a) => [a.getAttribute('href'), a.textContent, a.nextElementSibling?.className === 'gx-xref-page']);
+    const links = Array.from(refs.querySelectorAll('a.gx-xref')).map((a) => [
+      a.getAttribute('href'),
+      a.textContent,
+      a.nextElementSibling?.className === 'gx-xref-page',
+    ]);
     expect(links).toEqual([
       ['#g-sec0000002', '§ 1.1.1', true],
       ['#g-fig0000001', 'Fig. 1.1', true],
@@ -121,7 +130,9 @@ describe('content mapping', () => {
   it('writes print footnotes inline and web footnotes as chapter endnotes', () => {
     const print = render(sampleThesis());
     const chapter2 = print.$('#g-chapter002')!;
-    expect(Array.from(chapter2.querySelectorAll('.gx-fn')).map((el) => [el.querySelector('.gx-fn-num')!.textContent, el.textContent])).toEqual([
+    expect(
+      Array.from(chapter2.querySelectorAll('.gx-fn')).map((el) => [el.querySelector('.gx-fn-num')!.textContent, el.textContent]),
+    ).toEqual([
       ['1', '1Nota sulla mappa.'],
       ['2', '2Seconda nota.'],
     ]);
@@ -185,7 +196,9 @@ describe('content mapping', () => {
 
   it('drops link addresses that are not web, mail or internal', () => {
     const thesis = sampleThesis();
-    thesis.chapters[0].content.content.push(p({ type: 'text', text: 'clic', marks: [{ type: 'link', attrs: { href: 'javascript:alert(1)' } }] }));
+    thesis.chapters[0].content.content.push(
+      p({ type: 'text', text: 'clic', marks: [{ type: 'link', attrs: { href: 'javascript:alert(1)' } }] }),
+    );
     const { html } = render(thesis);
     expect(html).not.toContain('javascript:');
   });
@@ -195,7 +208,7 @@ describe('languages', () => {
   it('sets the direction and labels of a right-to-left secondary language', () => {
     const thesis = sampleThesis({ meta: { languages: { primary: 'it', secondary: ['ar'] } } });
     thesis.metaTranslations = { ar: { title: { text: 'المدينة البطيئة', hash: 'x', manual: true } } };
-    thesis.chapters[1].translations = { ar: { title: 'حالة المعرفة', blocks: { } } };
+    thesis.chapters[1].translations = { ar: { title: 'حالة المعرفة', blocks: {} } };
     const { $, doc } = render(thesis, 'print', {}, 'ar');
     expect(doc.querySelector('.gx-doc')!.getAttribute('lang')).toBe('ar');
     expect($('h1.gx-thesis-title')!.textContent).toBe('المدينة البطيئة');
@@ -207,15 +220,44 @@ describe('languages', () => {
   it('uses stored block translations and keeps untranslated blocks', () => {
     const thesis = sampleThesis({ meta: { languages: { primary: 'it', secondary: ['en'] } } });
     const chapter = thesis.chapters[0];
-    chapter.content = { type: 'doc', content: [{ ...p(txt('Ciao')), attrs: { id: 'blk0000001' } }, { ...p(txt('Resto')), attrs: { id: 'blk0000002' } }] };
-    chapter.translations = { en: { blocks: { blk0000001: { nodes: [{ ...p(txt('Hello')), attrs: { src: 'blk0000001', pending: true } }], hash: '', manual: false, engine: 'x', at: 0 } } } };
+    chapter.content = {
+      type: 'doc',
+      content: [
+        { ...p(txt('Ciao')), attrs: { id: 'blk0000001' } },
+        { ...p(txt('Resto')), attrs: { id: 'blk0000002' } },
+      ],
+    };
+    chapter.translations = {
+      en: {
+        blocks: {
+          blk0000001: {
+            nodes: [{ ...p(txt('Hello')), attrs: { src: 'blk0000001', pending: true } }],
+            hash: '',
+            manual: false,
+            engine: 'x',
+            at: 0,
+          },
+        },
+      },
+    };
     const { $$ } = render(thesis, 'print', {}, 'en');
     expect($$('#g-chIntro001 p').map((el) => el.textContent)).toEqual(['Hello', 'Resto']);
   });
 
   it('appends transcript appendices with a QR figure in print', () => {
     const thesis = sampleThesis();
-    thesis.transcripts = [{ id: 'tr00000001', appendix: true, title: 'Intervista 1', fileName: 'int1.mp3', durationSec: 3725, engine: 'Whisper', publicUrl: 'https://example.org/a.mp3', content: { type: 'doc', content: [p(txt('Domanda.'))] } }];
+    thesis.transcripts = [
+      {
+        id: 'tr00000001',
+        appendix: true,
+        title: 'Intervista 1',
+        fileName: 'int1.mp3',
+        durationSec: 3725,
+        engine: 'Whisper',
+        publicUrl: 'https://example.org/a.mp3',
+        content: { type: 'doc', content: [p(txt('Domanda.'))] },
+      },
+    ];
     const { $ } = render(thesis);
     const appx = $('#g-appx-tr00000001')!;
     expect(appx.querySelector('.gx-chapter-title')!.textContent).toBe('Appendice A — Intervista 1');

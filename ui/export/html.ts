@@ -49,7 +49,7 @@ function freeTextParagraphs(text: string): string {
 
 function alignStyle(node: ContentNode): string {
   const align = node.attrs?.textAlign;
-  return (align === 'left' || align === 'center' || align === 'right') ? ` style="text-align:${align}"` : '';
+  return align === 'left' || align === 'center' || align === 'right' ? ` style="text-align:${align}"` : '';
 }
 
 const qrGlyph =
@@ -119,15 +119,22 @@ export class DocumentBuilder {
   private titlePage(): string {
     const { meta } = this.ctx.view;
     const l = this.ctx.labels;
-    const line = (cls: string, value: string | undefined, tag = 'div') => (value && value.trim() ? `<${tag} class="${cls}">${escapeHtml(value.trim())}</${tag}>` : '');
+    const line = (cls: string, value: string | undefined, tag = 'div') =>
+      value && value.trim() ? `<${tag} class="${cls}">${escapeHtml(value.trim())}</${tag}>` : '';
     const people: string[] = [];
     const left: string[] = [];
-    if (meta.supervisor?.trim()) left.push(`<div class="gx-role">${escapeHtml(l.supervisor)}</div><div class="gx-person">${escapeHtml(meta.supervisor.trim())}</div>`);
-    if (meta.coSupervisor?.trim()) left.push(`<div class="gx-role gx-role-co">${escapeHtml(l.coSupervisor)}</div><div class="gx-person">${escapeHtml(meta.coSupervisor.trim())}</div>`);
+    if (meta.supervisor?.trim())
+      left.push(`<div class="gx-role">${escapeHtml(l.supervisor)}</div><div class="gx-person">${escapeHtml(meta.supervisor.trim())}</div>`);
+    if (meta.coSupervisor?.trim())
+      left.push(
+        `<div class="gx-role gx-role-co">${escapeHtml(l.coSupervisor)}</div><div class="gx-person">${escapeHtml(meta.coSupervisor.trim())}</div>`,
+      );
     people.push(`<div class="gx-supervisors">${left.join('')}</div>`);
     const right: string[] = [];
-    if (meta.author?.trim()) right.push(`<div class="gx-role">${escapeHtml(l.candidate)}</div><div class="gx-person">${escapeHtml(meta.author.trim())}</div>`);
-    if (meta.studentId?.trim()) right.push(`<div class="gx-matricola">${escapeHtml(l.studentId)} ${escapeHtml(meta.studentId.trim())}</div>`);
+    if (meta.author?.trim())
+      right.push(`<div class="gx-role">${escapeHtml(l.candidate)}</div><div class="gx-person">${escapeHtml(meta.author.trim())}</div>`);
+    if (meta.studentId?.trim())
+      right.push(`<div class="gx-matricola">${escapeHtml(l.studentId)} ${escapeHtml(meta.studentId.trim())}</div>`);
     people.push(`<div class="gx-candidate">${right.join('')}</div>`);
     return [
       '<section class="gx-title-page">',
@@ -164,12 +171,15 @@ export class DocumentBuilder {
     for (const entry of outline.list) {
       if (!this.included.has(entry.chapterId)) continue;
       if (entry.kind === 'chapter') rows.push(item(1, `#${anchorId(entry.id)}`, entry.number, entry.title));
-      else if (entry.kind === 'section' && (entry.level === 2 || entry.level === 3)) rows.push(item(entry.level, `#${anchorId(entry.id)}`, entry.number, entry.title));
+      else if (entry.kind === 'section' && (entry.level === 2 || entry.level === 3))
+        rows.push(item(entry.level, `#${anchorId(entry.id)}`, entry.number, entry.title));
     }
     if (back) {
       if (this.ctx.bibliography.length) rows.push(item(1, '#bibliografia', '', view.meta.bibliographyTitle?.trim() || labels.bibliography));
-      if (this.printing && this.ctx.qrMode === 'appendix' && this.ctx.qr.entries.length) rows.push(item(1, '#collegamenti', '', labels.links));
-      if ((view.meta.acknowledgements ?? '').trim() && view.meta.acknowledgementsPosition !== 'start') rows.push(item(1, '#ringraziamenti', '', labels.acknowledgements));
+      if (this.printing && this.ctx.qrMode === 'appendix' && this.ctx.qr.entries.length)
+        rows.push(item(1, '#collegamenti', '', labels.links));
+      if ((view.meta.acknowledgements ?? '').trim() && view.meta.acknowledgementsPosition !== 'start')
+        rows.push(item(1, '#ringraziamenti', '', labels.acknowledgements));
     }
     return `<nav class="gx-toc" id="indice"><h1 class="gx-front-title">${escapeHtml(labels.contents)}</h1><ul>${rows.join('')}</ul></nav>`;
   }
@@ -183,7 +193,16 @@ export class DocumentBuilder {
     if (approved) classes.push('gx-approved');
     let style = `--ch:'${number ? `${number}.` : ''}'`;
     if (approved) style += `;background-image:url(&quot;${approvedWatermark(labels.approved)}&quot;);background-repeat:repeat`;
-    const writer: ChapterWriter = { chapter, number, section: 0, subsection: 0, boxed: new Set(), pending: [], endnotes: [], fallbackNumber: 0 };
+    const writer: ChapterWriter = {
+      chapter,
+      number,
+      section: 0,
+      subsection: 0,
+      boxed: new Set(),
+      pending: [],
+      endnotes: [],
+      fallbackNumber: 0,
+    };
     const title = chapter.title ?? '';
     const running = number ? `${number}. ${title}` : title;
     const head =
@@ -196,7 +215,10 @@ export class DocumentBuilder {
     let endnotes = '';
     if (!this.printing && writer.endnotes.length) {
       endnotes = `<section class="gx-endnotes"><ol>${writer.endnotes
-        .map((note) => `<li id="fn-${escapeHtml(note.id)}" value="${note.number}">${note.html} <a href="#fnref-${escapeHtml(note.id)}" class="gx-fn-back">↩</a></li>`)
+        .map(
+          (note) =>
+            `<li id="fn-${escapeHtml(note.id)}" value="${note.number}">${note.html} <a href="#fnref-${escapeHtml(note.id)}" class="gx-fn-back">↩</a></li>`,
+        )
         .join('')}</ol></section>`;
     }
     return `<section class="${classes.join(' ')}" id="${escapeHtml(anchorId(chapter.id))}" data-chapter-id="${escapeHtml(chapter.id)}" style="${style}">${head}${body}${endnotes}</section>`;
@@ -204,7 +226,9 @@ export class DocumentBuilder {
 
   private bibliography(): string {
     const title = this.ctx.view.meta.bibliographyTitle?.trim() || this.ctx.labels.bibliography;
-    const items = this.ctx.bibliography.map((entry) => `<li id="bib-${escapeHtml(entry.sourceId)}">${runsToHtml(entry.runs)}</li>`).join('');
+    const items = this.ctx.bibliography
+      .map((entry) => `<li id="bib-${escapeHtml(entry.sourceId)}">${runsToHtml(entry.runs)}</li>`)
+      .join('');
     return `<section class="gx-bib" id="bibliografia"><span class="gx-running">${escapeHtml(title)}</span><h1 class="gx-front-title">${escapeHtml(title)}</h1><ul class="gx-bib-list">${items}</ul></section>`;
   }
 
@@ -384,7 +408,9 @@ export class DocumentBuilder {
       case 'hardBreak':
         return '<br>';
       case 'anchor':
-        return typeof node.attrs?.id === 'string' && node.attrs.id ? `<span class="gx-anchor" id="${escapeHtml(anchorId(node.attrs.id))}"></span>` : '';
+        return typeof node.attrs?.id === 'string' && node.attrs.id
+          ? `<span class="gx-anchor" id="${escapeHtml(anchorId(node.attrs.id))}"></span>`
+          : '';
       case 'xref':
         return this.xref(node);
       case 'footnote':

@@ -28,8 +28,20 @@ async function troublesomePdf(): Promise<Uint8Array> {
   doc.catalog.set(PDFName.of('AcroForm'), ctx.obj({ Fields: [] }));
   page.node.set(PDFName.of('AA'), ctx.obj({ O: ctx.obj({ S: 'JavaScript', JS: PDFString.of('1') }) }));
   page.node.set(PDFName.of('Group'), ctx.obj({ Type: 'Group', S: 'Transparency' }));
-  const uriLink = ctx.obj({ Type: 'Annot', Subtype: 'Link', Rect: [72, 700, 200, 720], A: { S: 'URI', URI: PDFString.of('https://example.org') } });
-  const jsLink = ctx.obj({ Type: 'Annot', Subtype: 'Link', Rect: [72, 650, 200, 670], F: 2, A: { S: 'JavaScript', JS: PDFString.of('3') }, AA: {} });
+  const uriLink = ctx.obj({
+    Type: 'Annot',
+    Subtype: 'Link',
+    Rect: [72, 700, 200, 720],
+    A: { S: 'URI', URI: PDFString.of('https://example.org') },
+  });
+  const jsLink = ctx.obj({
+    Type: 'Annot',
+    Subtype: 'Link',
+    Rect: [72, 650, 200, 670],
+    F: 2,
+    A: { S: 'JavaScript', JS: PDFString.of('3') },
+    AA: {},
+  });
   page.node.set(PDFName.of('Annots'), ctx.obj([ctx.register(uriLink), ctx.register(jsLink)]));
   return doc.save({ useObjectStreams: true });
 }
@@ -105,12 +117,20 @@ describe('PDF/A-2b conversion', () => {
     const bytes = srgbProfile();
     expect(bytes[8]).toBe(2); // major version 2
     // Through our profile and back out of LittleCMS's own sRGB, colours come back unchanged.
-    const run = spawnSync('transicc', ['-i' + icc, '-o*sRGB', '-t1', '-q'], { input: '0 0 0\n255 255 255\n200 120 40\n30 90 210\n', encoding: 'utf8' });
+    const run = spawnSync('transicc', ['-i' + icc, '-o*sRGB', '-t1', '-q'], {
+      input: '0 0 0\n255 255 255\n200 120 40\n30 90 210\n',
+      encoding: 'utf8',
+    });
     expect(run.status, run.stderr).toBe(0);
     const numbers = run.stdout.match(/-?\d+(\.\d+)?/g)!.map(Number);
     const triples = [];
     for (let i = numbers.length - 12; i < numbers.length; i += 3) triples.push(numbers.slice(i, i + 3));
-    const expected = [[0, 0, 0], [255, 255, 255], [200, 120, 40], [30, 90, 210]];
+    const expected = [
+      [0, 0, 0],
+      [255, 255, 255],
+      [200, 120, 40],
+      [30, 90, 210],
+    ];
     triples.forEach((triple, i) => triple.forEach((v, c) => expect(Math.abs(v - expected[i][c])).toBeLessThanOrEqual(2)));
   });
 
@@ -142,7 +162,10 @@ describe('PDF/A-2b conversion', () => {
   });
 
   it('refuses what is not a PDF and reports broken files with the failure text', async () => {
-    await expect(convertToPdfA(new TextEncoder().encode('<html>'), info)).rejects.toMatchObject({ code: 'not-pdf', message: 'Il file non è un PDF leggibile' });
+    await expect(convertToPdfA(new TextEncoder().encode('<html>'), info)).rejects.toMatchObject({
+      code: 'not-pdf',
+      message: 'Il file non è un PDF leggibile',
+    });
     const broken = new TextEncoder().encode('%PDF-1.7\n%garbage with no objects\n');
     const failure = await convertToPdfA(broken, info).then(
       () => null,

@@ -74,7 +74,14 @@ export function newUuid(): string {
 const isoSecond = (date: Date) => `${date.toISOString().slice(0, 19)}Z`;
 
 /** The XMP packet declaring PDF/A-2b with the document's metadata. */
-export function pdfaXmp(info: Required<Pick<PdfAInfo, 'title' | 'author' | 'lang' | 'creator'>> & { subject: string; keywords: string[]; date: Date; uuid: string }): string {
+export function pdfaXmp(
+  info: Required<Pick<PdfAInfo, 'title' | 'author' | 'lang' | 'creator'>> & {
+    subject: string;
+    keywords: string[];
+    date: Date;
+    uuid: string;
+  },
+): string {
   const x = escapeHtml;
   const when = isoSecond(info.date);
   const lang = x(info.lang || 'x-default');
@@ -199,7 +206,11 @@ export async function convertToPdfA(input: Uint8Array, info: PdfAInfo): Promise<
 
     const catalog = doc.catalog;
     // Copied into this realm's Uint8Array: encoders of other realms (test DOMs) make foreign ones.
-    const xmp = Uint8Array.from(new TextEncoder().encode(pdfaXmp({ title: info.title, author: info.author, subject, keywords, lang: info.lang, creator: info.creator, date: now, uuid })));
+    const xmp = Uint8Array.from(
+      new TextEncoder().encode(
+        pdfaXmp({ title: info.title, author: info.author, subject, keywords, lang: info.lang, creator: info.creator, date: now, uuid }),
+      ),
+    );
     const metadata = context.stream(xmp, { Type: 'Metadata', Subtype: 'XML', Length: xmp.length });
     catalog.set(name('Metadata'), context.register(metadata));
 

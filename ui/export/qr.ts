@@ -134,8 +134,7 @@ export function qrSvg(address: string, options: QrDrawOptions = {}): string {
   const count = code.getModuleCount();
   const size = count + 2 * quiet;
   const color = options.color ?? 'currentColor';
-  const inFinder = (row: number, col: number) =>
-    (row < 7 && col < 7) || (row < 7 && col >= count - 7) || (row >= count - 7 && col < 7);
+  const inFinder = (row: number, col: number) => (row < 7 && col < 7) || (row < 7 && col >= count - 7) || (row >= count - 7 && col < 7);
   const parts: string[] = [];
   if (options.background) parts.push(`<rect width="${size}" height="${size}" rx="1.8" fill="${escapeHtml(options.background)}"/>`);
   const modules: string[] = [];

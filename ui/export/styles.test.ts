@@ -7,7 +7,13 @@ import { collectQrCodes, qrMatrix, qrSvg, shortUrl } from './qr';
 import { baseStyle, marginBoxContent, pageStyle } from './styles';
 import { sampleThesis } from './testing/sample';
 
-const meta = (patch: Partial<Meta> = {}): Meta & { docLang: string } => ({ ...defaultMeta(), title: 'La città "lenta"', author: 'Anna', docLang: 'it', ...patch });
+const meta = (patch: Partial<Meta> = {}): Meta & { docLang: string } => ({
+  ...defaultMeta(),
+  title: 'La città "lenta"',
+  author: 'Anna',
+  docLang: 'it',
+  ...patch,
+});
 const layout = (patch: Partial<Layout> = {}): Layout => ({ ...defaultLayout(), ...patch });
 
 /** The body of the first @page rule whose prelude is exactly `prelude`. */
@@ -94,7 +100,9 @@ describe('margin-box templates', () => {
 describe('base style', () => {
   it('uses the font stack, size, spacing and direction', () => {
     const css = baseStyle(meta({ font: 'garamond', fontSize: 11.5, lineHeight: 2 }));
-    expect(css).toContain(".gx-doc { font-family: 'EB Garamond Variable', 'EB Garamond', Garamond, serif; font-size: 11.5pt; line-height: 2;");
+    expect(css).toContain(
+      ".gx-doc { font-family: 'EB Garamond Variable', 'EB Garamond', Garamond, serif; font-size: 11.5pt; line-height: 2;",
+    );
     expect(baseStyle(meta({ font: 'nonexistent', docLang: 'he' }))).toMatch(/font-family: 'Times New Roman'.*direction: rtl;/);
   });
 });
@@ -115,7 +123,9 @@ describe('paper colour', () => {
     expect(paperColor({ paperMode: 'color', paperColor: 'not a colour', paperTemperature: 5000 })).toBe('#FFFFFF');
     expect(paperColor({ paperMode: 'color', paperColor: '#abc', paperTemperature: 5000 })).toBe('#AABBCC');
     expect(exportPalette(layout({ paperMode: 'color', paperColor: '#fff', paperInExport: true }))).toBeNull();
-    expect(['molto calda', 'calda', 'leggermente calda', 'neutra', 'neutra', 'fredda', 'molto fredda']).toEqual([3500, 4999, 6100, 6200, 6800, 8400, 8500].map(describeTemperature));
+    expect(['molto calda', 'calda', 'leggermente calda', 'neutra', 'neutra', 'fredda', 'molto fredda']).toEqual(
+      [3500, 4999, 6100, 6200, 6800, 8400, 8500].map(describeTemperature),
+    );
   });
 });
 
@@ -136,8 +146,22 @@ describe('file names', () => {
 describe('QR codes', () => {
   it('numbers http(s) addresses by first occurrence, leaving appendices and other schemes out', () => {
     const thesis = sampleThesis();
-    thesis.chapters[0].content.content.push({ type: 'paragraph', content: [{ type: 'text', text: 'mail', marks: [{ type: 'link', attrs: { href: 'mailto:a@b.c' } }] }] });
-    const list = collectQrCodes([...thesis.chapters, { id: 'appx', title: 'A', appendix: true, content: { type: 'doc', content: [{ type: 'youtube', attrs: { src: 'https://example.org/v' } }] } }], 'Video');
+    thesis.chapters[0].content.content.push({
+      type: 'paragraph',
+      content: [{ type: 'text', text: 'mail', marks: [{ type: 'link', attrs: { href: 'mailto:a@b.c' } }] }],
+    });
+    const list = collectQrCodes(
+      [
+        ...thesis.chapters,
+        {
+          id: 'appx',
+          title: 'A',
+          appendix: true,
+          content: { type: 'doc', content: [{ type: 'youtube', attrs: { src: 'https://example.org/v' } }] },
+        },
+      ],
+      'Video',
+    );
     expect(list.entries).toEqual([
       { number: 1, url: 'https://www.openstreetmap.org/about', label: 'OpenStreetMap' },
       { number: 2, url: 'https://www.youtube.com/watch?v=dQw4w9WgXcQ', label: 'Video' },
@@ -149,12 +173,19 @@ describe('QR codes', () => {
     const matrix = qrMatrix(url);
     const n = matrix.length;
     const svg = qrSvg(url);
-    const modules = new Set([...svg.matchAll(/<rect x="(\d+)" y="(\d+)" width="1" height="1" rx="0.28"\/>/g)].map((m) => `${Number(m[2]) - 2},${Number(m[1]) - 2}`));
+    const modules = new Set(
+      [...svg.matchAll(/<rect x="(\d+)" y="(\d+)" width="1" height="1" rx="0.28"\/>/g)].map(
+        (m) => `${Number(m[2]) - 2},${Number(m[1]) - 2}`,
+      ),
+    );
     const finder = (r: number, c: number) => (r < 7 && c < 7) || (r < 7 && c >= n - 7) || (r >= n - 7 && c < 7);
-    for (let r = 0; r < n; r++) for (let c = 0; c < n; c++) expect(modules.has(`${r},${c}`), `${r},${c}`).toBe(matrix[r][c] && !finder(r, c));
+    for (let r = 0; r < n; r++)
+      for (let c = 0; c < n; c++) expect(modules.has(`${r},${c}`), `${r},${c}`).toBe(matrix[r][c] && !finder(r, c));
     expect(svg.match(/rx="1.6"/g)).toHaveLength(3);
     expect(svg).toContain(`viewBox="0 0 ${n + 4} ${n + 4}"`);
-    expect(qrSvg(url, { color: '#111111', background: '#FFFFFF' })).toContain('<rect width="' + (n + 4) + '" height="' + (n + 4) + '" rx="1.8" fill="#FFFFFF"/>');
+    expect(qrSvg(url, { color: '#111111', background: '#FFFFFF' })).toContain(
+      '<rect width="' + (n + 4) + '" height="' + (n + 4) + '" rx="1.8" fill="#FFFFFF"/>',
+    );
   });
 
   it.each([

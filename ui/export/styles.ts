@@ -82,7 +82,10 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 }
 
 /** Running-head template → the `content` value of a margin box ("none" when empty). */
-export function marginBoxContent(template: string, meta: Pick<Meta, 'title' | 'subtitle' | 'author' | 'university' | 'academicYear' | 'supervisor'>): string {
+export function marginBoxContent(
+  template: string,
+  meta: Pick<Meta, 'title' | 'subtitle' | 'author' | 'university' | 'academicYear' | 'supervisor'>,
+): string {
   if (!template || template.trim() === '') return 'none';
   const parts: string[] = [];
   let last = 0;
@@ -158,9 +161,22 @@ export function pageStyle(layout: Layout, meta: Meta & { docLang?: string }): st
     'bottom-right': content(layout.footerRight),
   };
   const left: Record<Slot, string> = layout.mirrored
-    ? { ...right, 'top-left': right['top-right'], 'top-right': right['top-left'], 'bottom-left': right['bottom-right'], 'bottom-right': right['bottom-left'] }
+    ? {
+        ...right,
+        'top-left': right['top-right'],
+        'top-right': right['top-left'],
+        'bottom-left': right['bottom-right'],
+        'bottom-right': right['bottom-left'],
+      }
     : right;
-  const none: Record<Slot, string> = { 'top-left': 'none', 'top-center': 'none', 'top-right': 'none', 'bottom-left': 'none', 'bottom-center': 'none', 'bottom-right': 'none' };
+  const none: Record<Slot, string> = {
+    'top-left': 'none',
+    'top-center': 'none',
+    'top-right': 'none',
+    'bottom-left': 'none',
+    'bottom-center': 'none',
+    'bottom-right': 'none',
+  };
   const size = Number(meta.fontSize) > 0 ? Number(meta.fontSize) : 12;
   const palette = exportPalette(layout);
   const rtl = isRtl(meta.docLang);

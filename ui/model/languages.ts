@@ -52,7 +52,16 @@ export function blockHash(node: ContentNode): string {
   return textHash(JSON.stringify(canonical(node, false)));
 }
 
-const translatedFields = ['title', 'subtitle', 'thesisType', 'degree', 'department', 'dedication', 'acknowledgements', 'bibliographyTitle'] as const;
+const translatedFields = [
+  'title',
+  'subtitle',
+  'thesisType',
+  'degree',
+  'department',
+  'dedication',
+  'acknowledgements',
+  'bibliographyTitle',
+] as const;
 
 function withId(node: ContentNode, id: string): ContentNode {
   return { ...node, attrs: { ...node.attrs, id } };

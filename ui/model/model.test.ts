@@ -71,7 +71,10 @@ describe('normalisation on load', () => {
       version: 1,
       id: 'abc',
       meta: { title: 'Tesi', languages: { secondary: ['en'] }, translation: { engine: 'deepl' }, custom: 1 },
-      chapters: [{ id: 'c1', title: 'Uno' }, { id: 'c2', title: 'Due', numbered: false, content: doc(p('x')) }],
+      chapters: [
+        { id: 'c1', title: 'Uno' },
+        { id: 'c2', title: 'Due', numbered: false, content: doc(p('x')) },
+      ],
       stats: { daily: { '2025-01-01': 10 } },
       futureKey: { keep: true },
     };
@@ -99,7 +102,13 @@ describe('plain text and word count', () => {
   it('joins blocks by line breaks and renders inline atoms as spaces', () => {
     const content = doc(
       p('Ciao', { type: 'hardBreak' }, 'mondo', { type: 'footnote', attrs: { text: 'nota' } }, 'fine'),
-      { type: 'bulletList', content: [{ type: 'listItem', content: [p('a')] }, { type: 'listItem', content: [p('b')] }] },
+      {
+        type: 'bulletList',
+        content: [
+          { type: 'listItem', content: [p('a')] },
+          { type: 'listItem', content: [p('b')] },
+        ],
+      },
       fig('f', 'Didascalia'),
     );
     expect(plainText(content)).toBe('Ciao\nmondo fine\na\nb\nDidascalia');
@@ -139,8 +148,29 @@ describe('chapter size estimate', () => {
 describe('outline', () => {
   const thesis = thesisWith([
     chapter('intro', 'Introduzione', doc(h(2, 'Scopo', 's0'), h(3, 'Metodo', 's00'), fig('f0', '')), false),
-    chapter('c1', 'Stato', doc(h(undefined, 'Origini', 's1'), h(3, 'Fonti'), h(3, 'Dati', 's3'), h(4, 'Quattro', 's4'), fig('f1', 'Mappa'), fig(null), fig('fp', 'gen', true), fig('f2'))),
-    chapter('c2', 'Risultati', doc(p('vedi', { type: 'anchor', attrs: { id: 'a1', label: 'Definizione' } }), h(2, 'Sintesi', 's5'), p({ type: 'anchor', attrs: { id: 'a2' } }))),
+    chapter(
+      'c1',
+      'Stato',
+      doc(
+        h(undefined, 'Origini', 's1'),
+        h(3, 'Fonti'),
+        h(3, 'Dati', 's3'),
+        h(4, 'Quattro', 's4'),
+        fig('f1', 'Mappa'),
+        fig(null),
+        fig('fp', 'gen', true),
+        fig('f2'),
+      ),
+    ),
+    chapter(
+      'c2',
+      'Risultati',
+      doc(
+        p('vedi', { type: 'anchor', attrs: { id: 'a1', label: 'Definizione' } }),
+        h(2, 'Sintesi', 's5'),
+        p({ type: 'anchor', attrs: { id: 'a2' } }),
+      ),
+    ),
   ]);
   const outline = computeOutline(thesis);
   const rows = outline.list.map((e) => [e.id, e.kind, e.number, e.label, e.title, e.level]);
@@ -193,9 +223,13 @@ describe('cross references', () => {
 describe('running heads', () => {
   it('fills placeholders regardless of case and keeps unknown ones', () => {
     const meta = { title: 'Tesi', subtitle: 'Sub', author: 'Ada', university: 'Pisa', academicYear: '2025/26', supervisor: 'Rossi' };
-    expect(fillRunningHead('{TITOLO} {Sottotitolo} {autore} {università}/{universita} {anno} {relatore} {capitolo} {pagina}/{pagine} {altro}', meta, { chapter: '2. Stato', page: 14, pages: 96 })).toBe(
-      'Tesi Sub Ada Pisa/Pisa 2025/26 Rossi 2. Stato 14/96 {altro}',
-    );
+    expect(
+      fillRunningHead(
+        '{TITOLO} {Sottotitolo} {autore} {università}/{universita} {anno} {relatore} {capitolo} {pagina}/{pagine} {altro}',
+        meta,
+        { chapter: '2. Stato', page: 14, pages: 96 },
+      ),
+    ).toBe('Tesi Sub Ada Pisa/Pisa 2025/26 Rossi 2. Stato 14/96 {altro}');
   });
 });
 
@@ -252,13 +286,22 @@ describe('title renumbering', () => {
       chapter('d', 'Discussione'),
     ];
     const after = [before[3], before[0], before[1], before[2], before[4]];
-    expect(renumberChapterTitles(before, after, 'it').map((c) => c.title)).toEqual(['I. Risultati', 'Introduzione', 'Capitolo 2', 'Terzo capitolo', 'Discussione']);
+    expect(renumberChapterTitles(before, after, 'it').map((c) => c.title)).toEqual([
+      'I. Risultati',
+      'Introduzione',
+      'Capitolo 2',
+      'Terzo capitolo',
+      'Discussione',
+    ]);
     // Unchanged chapters keep their identity.
     expect(renumberChapterTitles(before, after, 'it')[4]).toBe(before[4]);
   });
 
   it('rewrites translated titles with the rules of their own language', () => {
-    const before = [chapter('a', 'Capitolo 1'), { ...chapter('b', 'Capitolo 2'), translations: { en: { title: 'Chapter 2' }, zh: { title: '第二章' } } }];
+    const before = [
+      chapter('a', 'Capitolo 1'),
+      { ...chapter('b', 'Capitolo 2'), translations: { en: { title: 'Chapter 2' }, zh: { title: '第二章' } } },
+    ];
     const after = renumberChapterTitles(before, [before[1], before[0]], 'it');
     expect(after[0].title).toBe('Capitolo 1');
     expect(after[0].translations).toEqual({ en: { title: 'Chapter 1' }, zh: { title: '第一章' } });
@@ -280,7 +323,11 @@ describe('sources in bulk', () => {
 
   it('skips duplicates of the thesis and of the batch and puts the rest first in batch order', () => {
     const existing = [{ id: 'old', doi: '10.1/a' }];
-    const { sources, added } = mergeSources(existing, [{ doi: '10.1/A' }, { title: 'B', year: 1 }, { title: 'b', year: '1' }, { isbn: 'c' }], 5);
+    const { sources, added } = mergeSources(
+      existing,
+      [{ doi: '10.1/A' }, { title: 'B', year: 1 }, { title: 'b', year: '1' }, { isbn: 'c' }],
+      5,
+    );
     expect(added).toBe(2);
     expect(sources.map((s) => s.title ?? s.isbn ?? s.id)).toEqual(['B', 'c', 'old']);
     expect(sources[0]).toMatchObject({ createdAt: 5 });
@@ -307,12 +354,26 @@ describe('languages', () => {
       {
         ...chapter('c', 'Capitolo', doc(itBlock, untranslated)),
         translations: {
-          en: { title: 'Chapter', titleHash: 'h', titleManual: false, blocks: { b1: { nodes: [p('Hello')], hash: 'x', manual: false, engine: 'DeepL', at: 1 } } },
-          de: { title: 'Kapitel', titleHash: 'h', titleManual: false, blocks: { b1: { nodes: [p('Hallo')], hash: 'x', manual: false, engine: 'DeepL', at: 1 } } },
+          en: {
+            title: 'Chapter',
+            titleHash: 'h',
+            titleManual: false,
+            blocks: { b1: { nodes: [p('Hello')], hash: 'x', manual: false, engine: 'DeepL', at: 1 } },
+          },
+          de: {
+            title: 'Kapitel',
+            titleHash: 'h',
+            titleManual: false,
+            blocks: { b1: { nodes: [p('Hallo')], hash: 'x', manual: false, engine: 'DeepL', at: 1 } },
+          },
         },
       },
     ]);
-    const original: Thesis = { ...base, meta: { ...base.meta, title: 'Titolo', languages: { primary: 'it', secondary: ['en', 'de'] } }, metaTranslations: { en: { title: { text: 'Title', hash: 'h', manual: false } } } };
+    const original: Thesis = {
+      ...base,
+      meta: { ...base.meta, title: 'Titolo', languages: { primary: 'it', secondary: ['en', 'de'] } },
+      metaTranslations: { en: { title: { text: 'Title', hash: 'h', manual: false } } },
+    };
     const english = promoteLanguage(original, 'en', 10);
     expect(english.meta.languages).toEqual({ primary: 'en', secondary: ['it', 'de'] });
     expect(english.meta.title).toBe('Title');

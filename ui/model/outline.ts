@@ -78,7 +78,15 @@ function addChapterTargets(chapter: Chapter, number: string, lang: string, list:
     if (target.kind === 'figure') label = `${docLabel('fig', lang)} ${targetNumber}`;
     else if (target.kind === 'section' && targetNumber) label = `§ ${targetNumber}`;
     else label = quoted(target.title);
-    list.push({ id: target.id, kind: target.kind, chapterId: chapter.id, number: targetNumber, title: target.title, label, level: target.level });
+    list.push({
+      id: target.id,
+      kind: target.kind,
+      chapterId: chapter.id,
+      number: targetNumber,
+      title: target.title,
+      label,
+      level: target.level,
+    });
   }
 }
 

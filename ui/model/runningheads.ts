@@ -13,7 +13,11 @@ export interface RunningHeadValues {
  * Fills a running-head template. Placeholder names are matched without regard to case;
  * unknown placeholders stay as written.
  */
-export function fillRunningHead(template: string, meta: Pick<Meta, 'title' | 'subtitle' | 'author' | 'university' | 'academicYear' | 'supervisor'>, values: RunningHeadValues): string {
+export function fillRunningHead(
+  template: string,
+  meta: Pick<Meta, 'title' | 'subtitle' | 'author' | 'university' | 'academicYear' | 'supervisor'>,
+  values: RunningHeadValues,
+): string {
   return template.replace(/\{([^{}]*)\}/g, (whole, name: string) => {
     switch (name.toLowerCase()) {
       case 'titolo':

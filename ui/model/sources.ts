@@ -16,7 +16,11 @@ export function sourceKey(source: Partial<Source>): string {
  * Puts the sources of `batch` whose key is neither among `existing` nor earlier in the
  * batch in front of `existing`, in batch order, with new ids and `createdAt`.
  */
-export function mergeSources(existing: readonly Source[], batch: ReadonlyArray<Partial<Source>>, now: number): { sources: Source[]; added: number } {
+export function mergeSources(
+  existing: readonly Source[],
+  batch: ReadonlyArray<Partial<Source>>,
+  now: number,
+): { sources: Source[]; added: number } {
   const seen = new Set(existing.map(sourceKey));
   const fresh: Source[] = [];
   for (const candidate of batch) {

@@ -53,7 +53,7 @@ export function recordLanguage(stats: Stats, lang: string, add: Activity, dailyT
   const next: LangStats = {
     ...old,
     buckets: addToBuckets(old.buckets ?? {}, now, add),
-    daily: dailyTotal === undefined ? old.daily ?? {} : { ...old.daily, [dayKey(now)]: dailyTotal },
+    daily: dailyTotal === undefined ? (old.daily ?? {}) : { ...old.daily, [dayKey(now)]: dailyTotal },
   };
   return { ...stats, byLang: { ...stats.byLang, [lang]: next } };
 }

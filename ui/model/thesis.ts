@@ -52,8 +52,7 @@ export function newThesis(given: Partial<Meta> = {}, now: Date = new Date()): Th
   } as unknown as Thesis;
 }
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 const arrayOr = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 

@@ -7,7 +7,9 @@ const validId = (id: string | null | undefined): string | null => (id && videoId
 
 /** Hosts that serve YouTube's own pages, with or without a `www.`, `m.` or `music.` prefix. */
 function isYoutubeHost(host: string): boolean {
-  return host === 'youtube.com' || host === 'youtube-nocookie.com' || host.endsWith('.youtube.com') || host.endsWith('.youtube-nocookie.com');
+  return (
+    host === 'youtube.com' || host === 'youtube-nocookie.com' || host.endsWith('.youtube.com') || host.endsWith('.youtube-nocookie.com')
+  );
 }
 
 /**

@@ -11,13 +11,24 @@ let server: Loopback;
 beforeAll(async () => {
   server = await startLoopback();
   server.routes.set('/echo', (request, response) => {
-    response.writeHead(200, { 'Content-Type': 'application/json' }).end(
-      JSON.stringify({ method: request.method, type: request.headers['content-type'] ?? null, extra: request.headers['x-extra'] ?? null, body: request.body.toString('utf8') }),
-    );
+    response
+      .writeHead(200, { 'Content-Type': 'application/json' })
+      .end(
+        JSON.stringify({
+          method: request.method,
+          type: request.headers['content-type'] ?? null,
+          extra: request.headers['x-extra'] ?? null,
+          body: request.body.toString('utf8'),
+        }),
+      );
   });
-  server.routes.set('/created', (_request, response) => response.writeHead(200, { Location: 'https://upload.example/session/1' }).end('ok'));
+  server.routes.set('/created', (_request, response) =>
+    response.writeHead(200, { Location: 'https://upload.example/session/1' }).end('ok'),
+  );
   server.routes.set('/bad', text(503, 'x'.repeat(300)));
-  server.routes.set('/bytes', (request, response) => response.writeHead(200, { 'Content-Type': 'image/png' }).end(Buffer.concat([Buffer.from([0, 255]), request.body])));
+  server.routes.set('/bytes', (request, response) =>
+    response.writeHead(200, { 'Content-Type': 'image/png' }).end(Buffer.concat([Buffer.from([0, 255]), request.body])),
+  );
   server.routes.set('/raw', (_request, response) => {
     response.removeHeader('Content-Type');
     response.end(Buffer.from([1, 2, 3]));
@@ -49,13 +60,19 @@ describe.each([
     expect((await serviceRequest('GET', `${server.url}/created`)).location).toBe('https://upload.example/session/1');
     const missing = await serviceRequest('GET', `${server.url}/nowhere`);
     expect(missing).toEqual({ status: 404, body: 'Not found', location: null });
-    if (host) expect(host.calls[0]).toEqual({ cmd: 'http_request', args: { method: 'post', url: `${server.url}/echo`, headers: [['X-Extra', 'uno']], body: 'città' } });
+    if (host)
+      expect(host.calls[0]).toEqual({
+        cmd: 'http_request',
+        args: { method: 'post', url: `${server.url}/echo`, headers: [['X-Extra', 'uno']], body: 'città' },
+      });
   });
 
   it('serviceJson sends JSON, lets caller headers win, and reports error statuses', async () => {
     use();
     expect(await serviceJson('POST', `${server.url}/echo`, {}, { a: 1 })).toMatchObject({ type: 'application/json', body: '{"a":1}' });
-    expect(await serviceJson('POST', `${server.url}/echo`, { 'content-type': 'text/plain' }, { a: 1 })).toMatchObject({ type: 'text/plain' });
+    expect(await serviceJson('POST', `${server.url}/echo`, { 'content-type': 'text/plain' }, { a: 1 })).toMatchObject({
+      type: 'text/plain',
+    });
     expect(await serviceJson('GET', `${server.url}/echo`)).toMatchObject({ method: 'GET', type: null, body: '' });
     await expect(serviceJson('GET', `${server.url}/bad`)).rejects.toThrow(`HTTP 503: ${'x'.repeat(200)}`);
     await expect(serviceJson('GET', `${server.url}/notjson`)).rejects.toThrow(SyntaxError);
@@ -94,7 +111,10 @@ describe('host-only behaviour', () => {
     const path = join(dir, 'audio.bin');
     await writeFile(path, 'abc');
     await expect(serviceUpload('PUT', `${server.url}/echo`, { 'X-Extra': '1' }, path)).rejects.toThrow('URL non valido');
-    expect(host.calls.at(-1)).toEqual({ cmd: 'http_upload_file', args: { method: 'PUT', url: `${server.url}/echo`, headers: [['X-Extra', '1']], path } });
+    expect(host.calls.at(-1)).toEqual({
+      cmd: 'http_upload_file',
+      args: { method: 'PUT', url: `${server.url}/echo`, headers: [['X-Extra', '1']], path },
+    });
     installTransport(null);
     await expect(serviceUpload('PUT', 'https://example.org', {}, path)).rejects.toThrow('upload: solo app desktop');
   });
@@ -109,4 +129,3 @@ describe('large bodies', () => {
     expect(reply.bytes.subarray(2)).toEqual(bytes);
   });
 });
-

@@ -40,9 +40,19 @@ export function inHost(): boolean {
 const pairs = (headers: ServiceHeaders): Array<[string, string]> => Object.entries(headers).map(([name, value]) => [name, String(value)]);
 
 /** A text request: `http_request` in the host, `fetch` in a browser. */
-export async function serviceRequest(method: string, url: string, headers: ServiceHeaders = {}, body: string | null = null): Promise<TextReply> {
+export async function serviceRequest(
+  method: string,
+  url: string,
+  headers: ServiceHeaders = {},
+  body: string | null = null,
+): Promise<TextReply> {
   if (inHost()) {
-    const reply = await invoke<{ status: number; body: string; location: string | null }>('http_request', { method, url, headers: pairs(headers), body });
+    const reply = await invoke<{ status: number; body: string; location: string | null }>('http_request', {
+      method,
+      url,
+      headers: pairs(headers),
+      body,
+    });
     return { status: reply.status, body: reply.body ?? '', location: reply.location ?? null };
   }
   const response = await fetch(url, { method: method.toUpperCase(), headers, body: body ?? undefined });
@@ -72,7 +82,12 @@ export async function serviceJson<T = unknown>(method: string, url: string, head
 }
 
 /** A binary request: `http_binary` in the host (bodies as Base64), `fetch` in a browser. */
-export async function serviceBinary(method: string, url: string, headers: ServiceHeaders = {}, bytes: Uint8Array | null = null): Promise<BinaryReply> {
+export async function serviceBinary(
+  method: string,
+  url: string,
+  headers: ServiceHeaders = {},
+  bytes: Uint8Array | null = null,
+): Promise<BinaryReply> {
   if (inHost()) {
     const reply = await invoke<{ status: number; content_type: string; base64: string }>('http_binary', {
       method,
@@ -83,12 +98,21 @@ export async function serviceBinary(method: string, url: string, headers: Servic
     return { status: reply.status, contentType: reply.content_type ?? '', bytes: base64ToBytes(reply.base64 ?? '') };
   }
   const response = await fetch(url, { method: method.toUpperCase(), headers, body: (bytes ?? undefined) as BodyInit | undefined });
-  return { status: response.status, contentType: response.headers.get('content-type') ?? '', bytes: new Uint8Array(await response.arrayBuffer()) };
+  return {
+    status: response.status,
+    contentType: response.headers.get('content-type') ?? '',
+    bytes: new Uint8Array(await response.arrayBuffer()),
+  };
 }
 
 /** Sends a local file as the request body; only the desktop host can read it. */
 export async function serviceUpload(method: string, url: string, headers: ServiceHeaders, path: string): Promise<TextReply> {
   if (!inHost()) throw new Error('upload: solo app desktop');
-  const reply = await invoke<{ status: number; body: string; location: string | null }>('http_upload_file', { method, url, headers: pairs(headers), path });
+  const reply = await invoke<{ status: number; body: string; location: string | null }>('http_upload_file', {
+    method,
+    url,
+    headers: pairs(headers),
+    path,
+  });
   return { status: reply.status, body: reply.body ?? '', location: reply.location ?? null };
 }

@@ -54,10 +54,24 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
         </span>
       </button>
       <span className="chapter-tools">
-        <button type="button" className="icon-button" disabled={index === 0} onClick={() => moveChapter(index, index - 1)} aria-label={t('Sposta su')} title={t('Sposta su')}>
+        <button
+          type="button"
+          className="icon-button"
+          disabled={index === 0}
+          onClick={() => moveChapter(index, index - 1)}
+          aria-label={t('Sposta su')}
+          title={t('Sposta su')}
+        >
           <ArrowUp size={14} />
         </button>
-        <button type="button" className="icon-button" disabled={index === count - 1} onClick={() => moveChapter(index, index + 1)} aria-label={t('Sposta giù')} title={t('Sposta giù')}>
+        <button
+          type="button"
+          className="icon-button"
+          disabled={index === count - 1}
+          onClick={() => moveChapter(index, index + 1)}
+          aria-label={t('Sposta giù')}
+          title={t('Sposta giù')}
+        >
           <ArrowDown size={14} />
         </button>
         <button
@@ -70,7 +84,14 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
         >
           <Hash size={14} />
         </button>
-        <button type="button" className="icon-button" disabled={count <= 1} onClick={() => void remove()} aria-label={t('Elimina capitolo')} title={t('Elimina capitolo')}>
+        <button
+          type="button"
+          className="icon-button"
+          disabled={count <= 1}
+          onClick={() => void remove()}
+          aria-label={t('Elimina capitolo')}
+          title={t('Elimina capitolo')}
+        >
           <Trash2 size={14} />
         </button>
       </span>

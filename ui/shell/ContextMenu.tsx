@@ -11,7 +11,12 @@ const nonTextInputs = new Set(['checkbox', 'radio', 'range', 'color', 'file', 'b
 const margin = 6;
 
 // A text field's own keys, which the browser handles.
-const keys = { cut: formatShortcut({ key: 'x' }), copy: formatShortcut({ key: 'c' }), paste: formatShortcut({ key: 'v' }), all: formatShortcut({ key: 'a' }) };
+const keys = {
+  cut: formatShortcut({ key: 'x' }),
+  copy: formatShortcut({ key: 'c' }),
+  paste: formatShortcut({ key: 'v' }),
+  all: formatShortcut({ key: 'a' }),
+};
 
 interface OpenMenu {
   x: number;
@@ -77,7 +82,12 @@ export function ContextMenu() {
       const inThesis = target?.closest?.('.ProseMirror');
       if (inThesis && getActiveEditor()) {
         const context = currentActionContext();
-        setMenu({ x: event.clientX, y: event.clientY, entries: thesisTextMenu(context, (id) => actionView(id, context)), run: thesisActions(context) });
+        setMenu({
+          x: event.clientX,
+          y: event.clientY,
+          entries: thesisTextMenu(context, (id) => actionView(id, context)),
+          run: thesisActions(context),
+        });
         return;
       }
       const field = textField(target);
@@ -124,7 +134,12 @@ export function ContextMenu() {
 
   if (!menu) return null;
   return createPortal(
-    <div ref={box} className="context-menu" role="menu" style={{ left: position?.left ?? menu.x, top: position?.top ?? menu.y, visibility: position ? 'visible' : 'hidden' }}>
+    <div
+      ref={box}
+      className="context-menu"
+      role="menu"
+      style={{ left: position?.left ?? menu.x, top: position?.top ?? menu.y, visibility: position ? 'visible' : 'hidden' }}
+    >
       {menu.entries.map((entry, i) =>
         entry.kind === 'separator' ? (
           <div key={i} className="context-separator" role="separator" />

@@ -27,7 +27,13 @@ export function Drawer() {
     <aside className="drawer" aria-label={t(panelTitles[panel] ?? panel)}>
       <header className="drawer-head">
         <h2>{t(panelTitles[panel] ?? panel)}</h2>
-        <button type="button" className="icon-button" onClick={() => setPanel(null)} aria-label={t('Chiudi pannello')} title={t('Chiudi pannello')}>
+        <button
+          type="button"
+          className="icon-button"
+          onClick={() => setPanel(null)}
+          aria-label={t('Chiudi pannello')}
+          title={t('Chiudi pannello')}
+        >
           <X size={18} />
         </button>
       </header>

@@ -105,7 +105,9 @@ export function PageView() {
 
   const banner = frozen ? (
     <div className="banner banner-frozen">
-      {t('Tesi congelata per la tipografia il {date}: sola lettura.', { date: new Date(Number(thesis.frozen!.at)).toLocaleDateString(dateLocale()) })}
+      {t('Tesi congelata per la tipografia il {date}: sola lettura.', {
+        date: new Date(Number(thesis.frozen!.at)).toLocaleDateString(dateLocale()),
+      })}
       <button type="button" onClick={() => useWindow.getState().openDialog('unfreeze')}>
         {t('Scongela…')}
       </button>

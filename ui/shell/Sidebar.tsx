@@ -1,6 +1,32 @@
 import {
-  BarChart3, BookOpen, ClipboardList, FileDown, FileInput, FileText, Focus, FolderOpen, Image, Link2, Lock, Mic, MicOff,
-  NotebookPen, Plus, Printer, Save, Settings, Sparkles, SquareStack, Target, Type, Users, Volume2, GraduationCap, Heading, Heart, MessagesSquare,
+  BarChart3,
+  BookOpen,
+  ClipboardList,
+  FileDown,
+  FileInput,
+  FileText,
+  Focus,
+  FolderOpen,
+  Image,
+  Link2,
+  Lock,
+  Mic,
+  MicOff,
+  NotebookPen,
+  Plus,
+  Printer,
+  Save,
+  Settings,
+  Sparkles,
+  SquareStack,
+  Target,
+  Type,
+  Users,
+  Volume2,
+  GraduationCap,
+  Heading,
+  Heart,
+  MessagesSquare,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { thesisWords, chapterSize } from '../model/content';
@@ -24,7 +50,14 @@ interface ItemProps {
 
 function Item({ icon, label, hint, count, active, disabled, onClick }: ItemProps) {
   return (
-    <button type="button" className={`side-item${active ? ' is-active' : ''}`} onClick={onClick} aria-pressed={active} title={hint} disabled={disabled}>
+    <button
+      type="button"
+      className={`side-item${active ? ' is-active' : ''}`}
+      onClick={onClick}
+      aria-pressed={active}
+      title={hint}
+      disabled={disabled}
+    >
       {icon}
       <span className="side-item-text">
         <span className="side-item-label">{label}</span>
@@ -49,7 +82,17 @@ interface ActionItemProps {
 function ActionItem({ id, context, icon, count, active, text }: ActionItemProps) {
   const shown = actionView(id, context);
   const hint = text === undefined && shown.hint ? t(shown.hint) : undefined;
-  return <Item icon={icon} label={text ?? t(shown.label)} hint={hint} count={count} active={active} disabled={!shown.enabled} onClick={() => perform(id, context)} />;
+  return (
+    <Item
+      icon={icon}
+      label={text ?? t(shown.label)}
+      hint={hint}
+      count={count}
+      active={active}
+      disabled={!shown.enabled}
+      onClick={() => perform(id, context)}
+    />
+  );
 }
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -72,7 +115,8 @@ function SidebarFoot() {
   return (
     <button type="button" className="side-foot" onClick={() => perform('stats', context)}>
       <span>
-        <strong>{words.toLocaleString(dateLocale())}</strong> {t('parole')} · <strong>{pages.toLocaleString(dateLocale())}</strong> {t('pagg.')}
+        <strong>{words.toLocaleString(dateLocale())}</strong> {t('parole')} · <strong>{pages.toLocaleString(dateLocale())}</strong>{' '}
+        {t('pagg.')}
       </span>
       {percent !== null && (
         <span className="goal">
@@ -121,7 +165,13 @@ export function Sidebar() {
         >
           <Save size={16} />
         </button>
-        <button type="button" className="icon-button" onClick={() => perform('settings', context)} aria-label={t(settings.label)} title={t(settings.label)}>
+        <button
+          type="button"
+          className="icon-button"
+          onClick={() => perform('settings', context)}
+          aria-label={t(settings.label)}
+          title={t(settings.label)}
+        >
           <Settings size={16} />
         </button>
       </div>

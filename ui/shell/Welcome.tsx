@@ -29,7 +29,13 @@ function NewThesisForm({ font, onFont }: { font: string; onFont: (id: string) =>
   const chosen = fontChoices.find((f) => f.id === font) ?? fontChoices[0];
 
   const start = () => {
-    const thesis = newThesis({ title: title.trim(), author: author.trim(), thesisType: t(type), font, languages: { primary: language, secondary: [] } });
+    const thesis = newThesis({
+      title: title.trim(),
+      author: author.trim(),
+      thesisType: t(type),
+      font,
+      languages: { primary: language, secondary: [] },
+    });
     useThesis.getState().load(thesis, null);
   };
 
@@ -85,7 +91,9 @@ function NewThesisForm({ font, onFont }: { font: string; onFont: (id: string) =>
           </button>
         ))}
       </fieldset>
-      <p className="hint">{t('Tutto il testo che scrivi o incolli verrà convertito in questo font. Molti atenei chiedono Times New Roman 12 pt.')}</p>
+      <p className="hint">
+        {t('Tutto il testo che scrivi o incolli verrà convertito in questo font. Molti atenei chiedono Times New Roman 12 pt.')}
+      </p>
       <p className="font-preview" style={{ fontFamily: chosen.stack }}>
         {t('La tesi prende forma un capitolo alla volta.')}
       </p>
@@ -101,8 +109,12 @@ function ResumeOffers() {
   const [recent, setRecent] = useState<RecentEntry[]>([]);
   useEffect(() => {
     let live = true;
-    void resumeOffer().then((found) => live && setOffer(found)).catch(() => {});
-    void recentList().then((list) => live && setRecent(list)).catch(() => {});
+    void resumeOffer()
+      .then((found) => live && setOffer(found))
+      .catch(() => {});
+    void recentList()
+      .then((list) => live && setRecent(list))
+      .catch(() => {});
     return () => {
       live = false;
     };
@@ -111,7 +123,11 @@ function ResumeOffers() {
   return (
     <section className="welcome-card welcome-resume">
       {offer && (
-        <button type="button" className="resume" onClick={() => (offer.kind === 'plain' ? resumePlainAutosave(offer) : void resumeProtectedAutosave())}>
+        <button
+          type="button"
+          className="resume"
+          onClick={() => (offer.kind === 'plain' ? resumePlainAutosave(offer) : void resumeProtectedAutosave())}
+        >
           <strong>{offer.label}</strong>
           <span>{offer.detail}</span>
           {offer.path && <span className="resume-path">{offer.path}</span>}

@@ -31,8 +31,14 @@ describe('context menu', () => {
   });
 
   it.each([
-    [{ hasSelection: true, frozen: false, onLink: false }, 'cut copy paste selectAll | bold italic underline | link | xref cite footnote bookmark | readAloud dictation assistant | addNote searchWeb'],
-    [{ hasSelection: false, frozen: false, onLink: true }, 'paste selectAll | openLink editLink removeLink | xref cite footnote bookmark | readAloud dictation assistant'],
+    [
+      { hasSelection: true, frozen: false, onLink: false },
+      'cut copy paste selectAll | bold italic underline | link | xref cite footnote bookmark | readAloud dictation assistant | addNote searchWeb',
+    ],
+    [
+      { hasSelection: false, frozen: false, onLink: true },
+      'paste selectAll | openLink editLink removeLink | xref cite footnote bookmark | readAloud dictation assistant',
+    ],
     [{ hasSelection: true, frozen: true, onLink: false }, 'copy selectAll | link | readAloud assistant | addNote searchWeb'],
   ])('thesis text %j', (context, expected) => {
     expect(ids(thesisMenu({ ...context, selectionText: 'x' }))).toBe(expected);
@@ -51,20 +57,42 @@ describe('context menu', () => {
     const shown = (context: Omit<ActionContext, 'thesisOpen'>) =>
       thesisMenu(context).flatMap((e) => (e.kind === 'item' ? [`${e.label}${e.shortcut ? ` ${e.shortcut}` : ''}`] : []));
     expect(shown({ hasSelection: true, frozen: false, onLink: false, selectionText: 'mare' })).toEqual([
-      'Taglia Ctrl+X', 'Copia Ctrl+C', 'Incolla Ctrl+V', 'Seleziona tutto Ctrl+A',
-      'Grassetto Ctrl+B', 'Corsivo Ctrl+I', 'Sottolineato Ctrl+U',
+      'Taglia Ctrl+X',
+      'Copia Ctrl+C',
+      'Incolla Ctrl+V',
+      'Seleziona tutto Ctrl+A',
+      'Grassetto Ctrl+B',
+      'Corsivo Ctrl+I',
+      'Sottolineato Ctrl+U',
       'Aggiungi link web… Ctrl+K',
-      'Rimando interno…', 'Cita una fonte… Ctrl+⇧C', 'Nota a piè di pagina Ctrl+⇧N', 'Segnalibro qui…',
-      'Leggi ad alta voce la selezione Ctrl+⇧L', 'Detta qui Ctrl+⇧D', 'Sinonimi e suggerimenti',
-      'Aggiungi agli appunti', 'Cerca sul web «{text}»',
+      'Rimando interno…',
+      'Cita una fonte… Ctrl+⇧C',
+      'Nota a piè di pagina Ctrl+⇧N',
+      'Segnalibro qui…',
+      'Leggi ad alta voce la selezione Ctrl+⇧L',
+      'Detta qui Ctrl+⇧D',
+      'Sinonimi e suggerimenti',
+      'Aggiungi agli appunti',
+      'Cerca sul web «{text}»',
     ]);
-    expect(shown({ hasSelection: false, frozen: false, onLink: true, selectionText: '' }).slice(2, 5)).toEqual(['Apri il link', 'Modifica link…', 'Rimuovi link']);
+    expect(shown({ hasSelection: false, frozen: false, onLink: true, selectionText: '' }).slice(2, 5)).toEqual([
+      'Apri il link',
+      'Modifica link…',
+      'Rimuovi link',
+    ]);
     expect(shown({ hasSelection: false, frozen: false, onLink: false, selectionText: '' })).toContain('Inserisci link web… Ctrl+K');
-    expect(shown({ hasSelection: false, frozen: false, onLink: false, selectionText: '' })).toContain('Leggi ad alta voce il capitolo Ctrl+⇧L');
+    expect(shown({ hasSelection: false, frozen: false, onLink: false, selectionText: '' })).toContain(
+      'Leggi ad alta voce il capitolo Ctrl+⇧L',
+    );
   });
 
   it('fills the web search label with the shortened selection', () => {
-    const search = thesisMenu({ hasSelection: true, frozen: false, onLink: false, selectionText: '  una   selezione molto lunga da cercare ' }).find((e) => e.kind === 'item' && e.id === 'searchWeb');
+    const search = thesisMenu({
+      hasSelection: true,
+      frozen: false,
+      onLink: false,
+      selectionText: '  una   selezione molto lunga da cercare ',
+    }).find((e) => e.kind === 'item' && e.id === 'searchWeb');
     expect(search).toMatchObject({ labelValues: { text: 'una selezione molto lu…' } });
   });
 

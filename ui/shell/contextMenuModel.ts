@@ -64,7 +64,14 @@ export function thesisTextMenu(context: ActionContext, describe: DescribeAction)
   const { hasSelection, frozen, onLink } = context;
   const action = (id: ActionId): MenuItem => {
     const shown = describe(id);
-    return { kind: 'item', id, label: shown.label, labelValues: shown.labelValues, shortcut: shown.shortcut || undefined, disabled: !shown.enabled };
+    return {
+      kind: 'item',
+      id,
+      label: shown.label,
+      labelValues: shown.labelValues,
+      shortcut: shown.shortcut || undefined,
+      disabled: !shown.enabled,
+    };
   };
   const entries: MenuEntry[] = [];
   if (hasSelection && !frozen) entries.push(action('cut'));

@@ -40,12 +40,24 @@ describe('the text extractor on a small project', () => {
 
   beforeAll(() => {
     root = mkdtempSync(join(tmpdir(), 'velmar-i18n-'));
-    write('tsconfig.json', JSON.stringify({ compilerOptions: { strict: true, types: [], module: 'ESNext', moduleResolution: 'Bundler', noEmit: true }, include: ['ui'] }));
-    write('ui/text/i18n.ts', `export function t(text: string, values?: Record<string, string>): string { return values ? text : text; }
-export function markText<T extends string>(text: T): T { return text; }\n`);
+    write(
+      'tsconfig.json',
+      JSON.stringify({
+        compilerOptions: { strict: true, types: [], module: 'ESNext', moduleResolution: 'Bundler', noEmit: true },
+        include: ['ui'],
+      }),
+    );
+    write(
+      'ui/text/i18n.ts',
+      `export function t(text: string, values?: Record<string, string>): string { return values ? text : text; }
+export function markText<T extends string>(text: T): T { return text; }\n`,
+    );
     write('ui/shell/languageStore.ts', `import { t } from '../text/i18n';\nexport function useT() { return t; }\n`);
     write('ui/editor/t.ts', `export { t } from '../text/i18n';\n`);
-    write('ui/labels.ts', `export const labels = ['Uno', 'Due'];\nexport function notice(days: number) { return days > 1 ? { text: '{n} giorni' } : { text: 'Oggi' }; }\n`);
+    write(
+      'ui/labels.ts',
+      `export const labels = ['Uno', 'Due'];\nexport function notice(days: number) { return days > 1 ? { text: '{n} giorni' } : { text: 'Oggi' }; }\n`,
+    );
     write(
       'ui/a.ts',
       `import { t, markText } from './text/i18n';
@@ -63,9 +75,15 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
   ];
 }\n`,
     );
-    write('ui/b.ts', `function markText(s: string) { return s; }\nfunction t(s: string) { return s; }\nexport const x = [markText('Non una chiave'), t('Neanche questa')];\n`);
+    write(
+      'ui/b.ts',
+      `function markText(s: string) { return s; }\nfunction t(s: string) { return s; }\nexport const x = [markText('Non una chiave'), t('Neanche questa')];\n`,
+    );
     write('ui/a.test.ts', `import { t } from './text/i18n';\nt('Solo nei test');\n`);
-    write('ui/text/locales/en.json', JSON.stringify({ 'Ciao {name}': 'Hello {name}', Primo: 'First', Vecchio: 'Old', Sì: 'Yes {x}', No: '' }));
+    write(
+      'ui/text/locales/en.json',
+      JSON.stringify({ 'Ciao {name}': 'Hello {name}', Primo: 'First', Vecchio: 'Old', Sì: 'Yes {x}', No: '' }),
+    );
   });
   afterAll(() => rmSync(root, { recursive: true, force: true }));
 

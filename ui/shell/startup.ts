@@ -59,14 +59,26 @@ function installWindowTitle(): () => void {
   };
   apply();
   return useThesis.subscribe((state, previous) => {
-    if (state.project?.meta.title !== previous.project?.meta.title || state.dirty !== previous.dirty || (state.project === null) !== (previous.project === null)) apply();
+    if (
+      state.project?.meta.title !== previous.project?.meta.title ||
+      state.dirty !== previous.dirty ||
+      (state.project === null) !== (previous.project === null)
+    )
+      apply();
   });
 }
 
 export function useAppStartup(): void {
   useEffect(() => {
     void loadSettings().catch((error) => console.warn('Impostazioni non caricate:', error));
-    const uninstall = [installAutosave(), installShortcuts(), installOpenFiles(), installCloseHandshake(), installActivityTracking(), installWindowTitle()];
+    const uninstall = [
+      installAutosave(),
+      installShortcuts(),
+      installOpenFiles(),
+      installCloseHandshake(),
+      installActivityTracking(),
+      installWindowTitle(),
+    ];
     return () => uninstall.forEach((stop) => stop());
   }, []);
 }

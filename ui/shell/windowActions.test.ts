@@ -3,7 +3,14 @@ import { editorActions } from '../editor/actions';
 import { createActionTable, formatShortcut, noThesis, type KeyPress } from '../state/actions';
 import { windowActions } from './windowActions';
 
-const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
+const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
+  key,
+  ctrlKey: false,
+  metaKey: false,
+  shiftKey: false,
+  altKey: false,
+  ...mods,
+});
 const everyAction = [...windowActions, ...editorActions];
 
 function programTable() {

@@ -30,10 +30,21 @@ const dialog = (id: ActionId, name: DialogName, label: string, extra: Partial<Ac
 });
 
 /** An action that opens one tab of the thesis settings. */
-const settingsTab = (id: ActionId, tab: string, label: string): Action => ({ id, label, when: thesisOpen, perform: () => openSettings(tab) });
+const settingsTab = (id: ActionId, tab: string, label: string): Action => ({
+  id,
+  label,
+  when: thesisOpen,
+  perform: () => openSettings(tab),
+});
 
 /** An action that shows a drawer panel, or hides it when it is the open one. */
-const panel = (id: ActionId, name: PanelName, label: string, hint?: string): Action => ({ id, label, hint, when: thesisOpen, perform: () => togglePanel(name) });
+const panel = (id: ActionId, name: PanelName, label: string, hint?: string): Action => ({
+  id,
+  label,
+  hint,
+  when: thesisOpen,
+  perform: () => togglePanel(name),
+});
 
 export const windowActions: readonly Action[] = [
   {
@@ -48,7 +59,13 @@ export const windowActions: readonly Action[] = [
   settingsTab('settingsDedication', 'dedica', markText('Dedica e ringraziamenti')),
   settingsTab('settingsGoals', 'obiettivi', markText('Obiettivi e scadenza')),
   { id: 'save', label: markText('Salva'), shortcut: { key: 's' }, when: thesisOpen, perform: () => void saveThesis('save') },
-  { id: 'saveAs', label: markText('Salva con nome…'), shortcut: { key: 's', shift: true }, when: thesisOpen, perform: () => void saveThesis('saveAs') },
+  {
+    id: 'saveAs',
+    label: markText('Salva con nome…'),
+    shortcut: { key: 's', shift: true },
+    when: thesisOpen,
+    perform: () => void saveThesis('saveAs'),
+  },
   { id: 'open', label: markText('Apri…'), shortcut: { key: 'o' }, perform: () => void openThesis() },
   dialog('import', 'import', markText('Importa Word, PDF, Markdown…')),
   {
@@ -87,9 +104,23 @@ export const windowActions: readonly Action[] = [
   panel('toggleSources', 'sources', markText('Bibliografia'), markText('Fonti, citazioni e stile citazionale')),
   panel('toggleResources', 'resources', markText('Risorse e link')),
   panel('toggleImages', 'images', markText('Immagini')),
-  { ...panel('toggleAssistant', 'assistant', markText('Assistente di scrittura'), markText('Correttore, sinonimi, contrari, modi di dire, suggerimenti')), shortcut: { key: 'a', shift: true } },
+  {
+    ...panel(
+      'toggleAssistant',
+      'assistant',
+      markText('Assistente di scrittura'),
+      markText('Correttore, sinonimi, contrari, modi di dire, suggerimenti'),
+    ),
+    shortcut: { key: 'a', shift: true },
+  },
   panel('toggleLinks', 'links', markText('Collegamenti interni'), markText('Rimandi in entrata e in uscita del capitolo')),
-  { id: 'toggleFocus', label: markText('Modalità concentrazione'), shortcut: { key: 'f', shift: true }, when: thesisOpen, perform: () => useWindow.getState().toggleFocus() },
+  {
+    id: 'toggleFocus',
+    label: markText('Modalità concentrazione'),
+    shortcut: { key: 'f', shift: true },
+    when: thesisOpen,
+    perform: () => useWindow.getState().toggleFocus(),
+  },
   {
     id: 'link',
     label: markText('Inserisci link web…'),
@@ -100,8 +131,15 @@ export const windowActions: readonly Action[] = [
     perform: openDialog('link'),
   },
   { id: 'editLink', label: markText('Modifica link…'), when: (c) => editable(c) && c.onLink, perform: openDialog('link') },
-  dialog('xref', 'xref', markText('Rimando interno…'), { hint: markText('Rimando interno (vedi § 3.2, Fig. 2.1…)'), caption: markText('Rimando') }),
-  dialog('cite', 'cite', markText('Cita una fonte…'), { hint: markText('Cita una fonte della bibliografia'), caption: markText('Cita'), shortcut: { key: 'c', shift: true } }),
+  dialog('xref', 'xref', markText('Rimando interno…'), {
+    hint: markText('Rimando interno (vedi § 3.2, Fig. 2.1…)'),
+    caption: markText('Rimando'),
+  }),
+  dialog('cite', 'cite', markText('Cita una fonte…'), {
+    hint: markText('Cita una fonte della bibliografia'),
+    caption: markText('Cita'),
+    shortcut: { key: 'c', shift: true },
+  }),
   {
     id: 'readAloud',
     label: markText('Leggi ad alta voce il capitolo'),
@@ -135,4 +173,3 @@ export const windowActions: readonly Action[] = [
     perform: (c) => void openExternal(`https://duckduckgo.com/?q=${encodeURIComponent(c.selectionText.trim())}`),
   },
 ];
-

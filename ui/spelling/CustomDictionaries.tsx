@@ -8,13 +8,29 @@ import { documentLanguageCodes } from '../text/languages';
 import { openExternal, pickBinaryFiles, readBinaryPath, type PickedBinary } from '../storage/fileops';
 import { useSettings } from '../storage/settingsStore';
 import type { NamedBytes } from './dictionaries/archive';
-import { CATALOGUE, HUNSPELL_REPOSITORY, LIBREOFFICE_REPOSITORY, catalogueFor, catalogueRecordName, isCatalogueEntryAdded, type CatalogueEntry } from './dictionaries/catalogue';
+import {
+  CATALOGUE,
+  HUNSPELL_REPOSITORY,
+  LIBREOFFICE_REPOSITORY,
+  catalogueFor,
+  catalogueRecordName,
+  isCatalogueEntryAdded,
+  type CatalogueEntry,
+} from './dictionaries/catalogue';
 import type { ContentKind } from './dictionaries/importer';
-import { dictionaryRecords, importDictionaryFiles, importDictionaryFromUrl, removeDictionary, setDictionaryEnabled } from './dictionaries/library';
+import {
+  dictionaryRecords,
+  importDictionaryFiles,
+  importDictionaryFromUrl,
+  removeDictionary,
+  setDictionaryEnabled,
+} from './dictionaries/library';
 import type { DictionaryRecord } from './dictionaries/records';
 import { languageName } from './languagename';
 
-export const DICTIONARY_FILTERS = [{ name: 'Dizionari', extensions: ['dic', 'aff', 'dat', 'oxt', 'xpi', 'zip', 'txt', 'lst', 'csv', 'tsv', 'json'] }];
+export const DICTIONARY_FILTERS = [
+  { name: 'Dizionari', extensions: ['dic', 'aff', 'dat', 'oxt', 'xpi', 'zip', 'txt', 'lst', 'csv', 'tsv', 'json'] },
+];
 
 const CONTENT_KINDS: ReadonlyArray<{ value: ContentKind; label: string }> = [
   { value: 'auto', label: 'Riconosci dal formato' },
@@ -31,14 +47,19 @@ const HELP_LINKS: ReadonlyArray<readonly [string, string]> = [
 ];
 
 function describeRecord(record: DictionaryRecord): string {
-  return record.kind === 'spelling' ? t('{name} ({n} parole)', { name: record.name, n: record.count }) : t('{name} ({n} voci)', { name: record.name, n: record.count });
+  return record.kind === 'spelling'
+    ? t('{name} ({n} parole)', { name: record.name, n: record.count })
+    : t('{name} ({n} voci)', { name: record.name, n: record.count });
 }
 
 /**
  * The chosen files, plus the companion of a `.dic` or `.aff` read from the same folder when it
  * was not chosen and exists.
  */
-export async function withCompanions(picked: readonly PickedBinary[], read: (path: string) => Promise<Uint8Array> = readBinaryPath): Promise<NamedBytes[]> {
+export async function withCompanions(
+  picked: readonly PickedBinary[],
+  read: (path: string) => Promise<Uint8Array> = readBinaryPath,
+): Promise<NamedBytes[]> {
   const files: NamedBytes[] = picked.map(({ name, bytes }) => ({ name, bytes }));
   const chosen = new Set(picked.map((f) => f.name.toLowerCase()));
   for (const file of picked) {
@@ -102,7 +123,13 @@ export function CustomDictionaries() {
     void run(() => importDictionaryFromUrl(address, { language, kind }));
   };
   const fromCatalogue = (entry: CatalogueEntry) =>
-    run(() => importDictionaryFromUrl(entry.url, { language: entry.lang, kind: entry.kind, name: catalogueRecordName(entry, languageName(entry.lang)) }));
+    run(() =>
+      importDictionaryFromUrl(entry.url, {
+        language: entry.lang,
+        kind: entry.kind,
+        name: catalogueRecordName(entry, languageName(entry.lang)),
+      }),
+    );
 
   const offered = catalogueFor(language);
 
@@ -110,7 +137,9 @@ export function CustomDictionaries() {
     <fieldset className="settings-box custom-dictionaries">
       <legend>{t('Dizionari personalizzati')}</legend>
       <p className="settings-hint">
-        {t('Carica dizionari di ortografia e di sinonimi e contrari in qualsiasi lingua, da un file o da un link web. Le parole dei dizionari di ortografia non vengono più segnalate da LanguageTool e permettono il controllo anche senza connessione; i sinonimi e i contrari compaiono nel pannello Assistente.')}
+        {t(
+          'Carica dizionari di ortografia e di sinonimi e contrari in qualsiasi lingua, da un file o da un link web. Le parole dei dizionari di ortografia non vengono più segnalate da LanguageTool e permettono il controllo anche senza connessione; i sinonimi e i contrari compaiono nel pannello Assistente.',
+        )}
       </p>
 
       {records.length > 0 && (
@@ -118,7 +147,12 @@ export function CustomDictionaries() {
           {records.map((record) => (
             <li key={record.id} className="dictionary-row">
               <label className="switch" title={t(record.enabled ? 'Attivo' : 'Spento')}>
-                <input type="checkbox" checked={record.enabled} aria-label={record.name} onChange={(e) => void setDictionaryEnabled(record.id, e.target.checked)} />
+                <input
+                  type="checkbox"
+                  checked={record.enabled}
+                  aria-label={record.name}
+                  onChange={(e) => void setDictionaryEnabled(record.id, e.target.checked)}
+                />
               </label>
               <div className="dictionary-info">
                 <strong>{record.name}</strong>
@@ -237,7 +271,9 @@ export function CustomDictionaries() {
           ))}
         </ul>
         <p className="settings-hint">
-          {t('Da una pagina di GitHub basta incollare il link del file: Velmar scarica la versione grezza. I dizionari restano sul tuo computer, nella cartella dei dati dell’app, e valgono per tutte le tesi.')}
+          {t(
+            'Da una pagina di GitHub basta incollare il link del file: Velmar scarica la versione grezza. I dizionari restano sul tuo computer, nella cartella dei dati dell’app, e valgono per tutte le tesi.',
+          )}
         </p>
       </details>
     </fieldset>

@@ -69,7 +69,13 @@ export function ProofPopover({ onAssistant = openAssistantPanel }: ProofPopoverP
   };
 
   return createPortal(
-    <div ref={box} className={`proof-pop is-${problem.kind}`} style={{ left: popover.x, top: popover.y }} role="dialog" aria-label={t(KIND_LABELS[problem.kind])}>
+    <div
+      ref={box}
+      className={`proof-pop is-${problem.kind}`}
+      style={{ left: popover.x, top: popover.y }}
+      role="dialog"
+      aria-label={t(KIND_LABELS[problem.kind])}
+    >
       <div className="proof-kind">{t(KIND_LABELS[problem.kind])}</div>
       <p className="proof-message">{problem.message}</p>
       {problem.replacements.length > 0 && (

@@ -46,7 +46,13 @@ export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
     <div className="proof-status" role="status">
       <span>{t(status.text, status.values)}</span>
       {onOpenSettings && (
-        <button type="button" className="icon-button" onClick={onOpenSettings} title={t('Correttore e assistente')} aria-label={t('Correttore e assistente')}>
+        <button
+          type="button"
+          className="icon-button"
+          onClick={onOpenSettings}
+          title={t('Correttore e assistente')}
+          aria-label={t('Correttore e assistente')}
+        >
           <SettingsIcon size={14} />
         </button>
       )}
@@ -82,7 +88,14 @@ export interface AssistantButtonProps extends ProofBadgeProps {
 export function AssistantButton({ onClick, shortcut, active = false, suggestionCount }: AssistantButtonProps) {
   const tip = `${t('Assistente di scrittura: correttore, sinonimi, contrari, modi di dire, suggerimenti')} (${shortcut})`;
   return (
-    <button type="button" className={active ? 'toolbar-assistant is-active' : 'toolbar-assistant'} onClick={onClick} title={tip} aria-label={tip} aria-pressed={active}>
+    <button
+      type="button"
+      className={active ? 'toolbar-assistant is-active' : 'toolbar-assistant'}
+      onClick={onClick}
+      title={tip}
+      aria-label={tip}
+      aria-pressed={active}
+    >
       <Sparkles size={16} aria-hidden="true" /> {t('Assistente')}
       <ProofBadge suggestionCount={suggestionCount} />
     </button>

@@ -14,16 +14,26 @@ const MODES: ReadonlyArray<{ value: Settings['spellcheck']; label: string; hint:
     value: 'languagetool',
     label: markText('LanguageTool (consigliato)'),
     hint: [
-      markText('Gratuito, senza chiave: ortografia, grammatica, punteggiatura e stile in oltre 30 lingue, arabo compreso. Per cinese e giapponese i controlli sono pochi: lì conviene l’assistente con l’IA.'),
+      markText(
+        'Gratuito, senza chiave: ortografia, grammatica, punteggiatura e stile in oltre 30 lingue, arabo compreso. Per cinese e giapponese i controlli sono pochi: lì conviene l’assistente con l’IA.',
+      ),
       markText('Per il controllo i paragrafi vengono inviati al servizio LanguageTool.'),
     ],
   },
   {
     value: 'dictionaries',
     label: markText('Dizionari personalizzati'),
-    hint: [markText('Solo ortografia, con i dizionari che carichi qui sotto (Hunspell, elenchi di parole). Funziona senza connessione e in qualsiasi lingua; niente viene inviato fuori dal computer.')],
+    hint: [
+      markText(
+        'Solo ortografia, con i dizionari che carichi qui sotto (Hunspell, elenchi di parole). Funziona senza connessione e in qualsiasi lingua; niente viene inviato fuori dal computer.',
+      ),
+    ],
   },
-  { value: 'native', label: markText('Correttore del sistema'), hint: [markText('Solo ortografia, con i dizionari installati sul computer. Funziona senza connessione.')] },
+  {
+    value: 'native',
+    label: markText('Correttore del sistema'),
+    hint: [markText('Solo ortografia, con i dizionari installati sul computer. Funziona senza connessione.')],
+  },
   { value: 'off', label: markText('Spento'), hint: [] },
 ];
 
@@ -38,7 +48,13 @@ export function SpellingSettings() {
         <div className="proof-modes" role="radiogroup" aria-label={t('Correttore ortografico e grammaticale')}>
           {MODES.map((mode) => (
             <label key={mode.value} className={settings.spellcheck === mode.value ? 'proof-mode is-on' : 'proof-mode'}>
-              <input type="radio" name={`${ids}-mode`} value={mode.value} checked={settings.spellcheck === mode.value} onChange={() => void updateSettings({ spellcheck: mode.value })} />
+              <input
+                type="radio"
+                name={`${ids}-mode`}
+                value={mode.value}
+                checked={settings.spellcheck === mode.value}
+                onChange={() => void updateSettings({ spellcheck: mode.value })}
+              />
               <strong>{t(mode.label)}</strong>
               {mode.hint.map((hint) => (
                 <span key={hint} className="proof-mode-hint">
@@ -54,7 +70,11 @@ export function SpellingSettings() {
             <div className="field-grid">
               <label className="field">
                 <span>{t('Indirizzo del server')}</span>
-                <input value={settings.ltServer} placeholder={DEFAULT_LT_SERVER} onChange={(e) => void updateSettings({ ltServer: e.target.value })} />
+                <input
+                  value={settings.ltServer}
+                  placeholder={DEFAULT_LT_SERVER}
+                  onChange={(e) => void updateSettings({ ltServer: e.target.value })}
+                />
               </label>
               <label className="field">
                 <span>{t('Nome utente Premium')}</span>
@@ -62,7 +82,12 @@ export function SpellingSettings() {
               </label>
               <label className="field">
                 <span>{t('Chiave API Premium')}</span>
-                <input type="password" value={settings.ltKey} autoComplete="off" onChange={(e) => void updateSettings({ ltKey: e.target.value })} />
+                <input
+                  type="password"
+                  value={settings.ltKey}
+                  autoComplete="off"
+                  onChange={(e) => void updateSettings({ ltKey: e.target.value })}
+                />
               </label>
             </div>
           </details>
@@ -82,7 +107,9 @@ export function SpellingSettings() {
           </div>
         )}
         <p className="settings-hint">
-          {t('Parole che il correttore non segnala più (nomi propri, termini tecnici). Si aggiungono dal riquadro che si apre cliccando su una parola sottolineata.')}
+          {t(
+            'Parole che il correttore non segnala più (nomi propri, termini tecnici). Si aggiungono dal riquadro che si apre cliccando su una parola sottolineata.',
+          )}
         </p>
       </fieldset>
       <CustomDictionaries />

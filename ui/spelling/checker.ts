@@ -18,9 +18,14 @@ export const BATCH_LIMIT = 6000;
 export const FALLBACK_NOTE = 'LanguageTool non raggiungibile: controllo con i dizionari personalizzati.';
 
 /** How a language is checked under the `spellcheck` setting, or null when it is not. */
-export function resolveProofMode(spellcheck: Settings['spellcheck'], language: string, records: readonly DictionaryRecord[]): ProofMode | null {
+export function resolveProofMode(
+  spellcheck: Settings['spellcheck'],
+  language: string,
+  records: readonly DictionaryRecord[],
+): ProofMode | null {
   if (spellcheck === 'languagetool' && languageToolCode(language) !== null) return 'languagetool';
-  if ((spellcheck === 'dictionaries' || spellcheck === 'languagetool') && hasHunspellDictionary(language, [...records])) return 'dictionaries';
+  if ((spellcheck === 'dictionaries' || spellcheck === 'languagetool') && hasHunspellDictionary(language, [...records]))
+    return 'dictionaries';
   return null;
 }
 
@@ -109,7 +114,11 @@ export interface CheckTarget {
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** Checks the blocks of the target's document that are neither cached nor being checked. */
-export async function runProofCheck(target: CheckTarget, checkers: Checkers = defaultCheckers, cache: ProofCache = proofCache): Promise<void> {
+export async function runProofCheck(
+  target: CheckTarget,
+  checkers: Checkers = defaultCheckers,
+  cache: ProofCache = proofCache,
+): Promise<void> {
   const language = target.language();
   const settings = getSettings();
   const records = dictionaryRecords(settings);
@@ -126,7 +135,8 @@ export async function runProofCheck(target: CheckTarget, checkers: Checkers = de
   const pending: string[] = [];
   for (const { view } of textBlocks(doc)) {
     const key = cacheKey(language, view.text);
-    if (blankless(view.text) > 1 && !cache.results.has(key) && !cache.checking.has(key) && !pending.includes(view.text)) pending.push(view.text);
+    if (blankless(view.text) > 1 && !cache.results.has(key) && !cache.checking.has(key) && !pending.includes(view.text))
+      pending.push(view.text);
   }
   if (pending.length === 0) {
     target.redraw();
@@ -180,7 +190,12 @@ export interface ProofSpec {
 }
 
 /** The decorations of the cached problems of a document, without ignored ones and unmappable ranges. */
-export function proofDecorations(doc: PMNode, language: string, ignored: ReadonlySet<string>, cache: ProofCache = proofCache): DecorationSet {
+export function proofDecorations(
+  doc: PMNode,
+  language: string,
+  ignored: ReadonlySet<string>,
+  cache: ProofCache = proofCache,
+): DecorationSet {
   const decorations: Decoration[] = [];
   for (const { view } of textBlocks(doc)) {
     const problems = cache.results.get(cacheKey(language, view.text));

@@ -68,16 +68,36 @@ afterEach(() => {
 });
 
 describe('status line', () => {
-  const base: StatusInput = { spellcheck: 'languagetool', mode: 'languagetool', busy: false, error: null, count: 0, hasHunspell: false, languageName: 'Ungherese' };
+  const base: StatusInput = {
+    spellcheck: 'languagetool',
+    mode: 'languagetool',
+    busy: false,
+    error: null,
+    count: 0,
+    hasHunspell: false,
+    languageName: 'Ungherese',
+  };
   it.each([
     ['busy', { busy: true, error: 'x' }, 'Controllo in corso…'],
     ['the fallback note with dictionaries', { error: 'Nota', hasHunspell: true }, 'Nota'],
     ['a failure without dictionaries', { error: 'LanguageTool 429' }, 'Correttore non raggiungibile: riprova più tardi.'],
-    ['a failure in mode dictionaries', { mode: 'dictionaries', error: 'Nota', hasHunspell: true }, 'Correttore non raggiungibile: riprova più tardi.'],
+    [
+      'a failure in mode dictionaries',
+      { mode: 'dictionaries', error: 'Nota', hasHunspell: true },
+      'Correttore non raggiungibile: riprova più tardi.',
+    ],
     ['problems', { count: 4 }, '{n} segnalazioni nel capitolo: clic sulle parole sottolineate'],
     ['no problems', {}, 'Nessun errore trovato'],
-    ['no dictionary', { spellcheck: 'dictionaries', mode: null }, 'Nessun dizionario personalizzato per {lang}: aggiungilo nelle impostazioni.'],
-    ['no LanguageTool code', { mode: null }, 'LanguageTool non supporta {lang}: puoi aggiungere un dizionario personalizzato nelle impostazioni.'],
+    [
+      'no dictionary',
+      { spellcheck: 'dictionaries', mode: null },
+      'Nessun dizionario personalizzato per {lang}: aggiungilo nelle impostazioni.',
+    ],
+    [
+      'no LanguageTool code',
+      { mode: null },
+      'LanguageTool non supporta {lang}: puoi aggiungere un dizionario personalizzato nelle impostazioni.',
+    ],
     ['native', { spellcheck: 'native', mode: null }, 'Correttore del sistema attivo'],
     ['off', { spellcheck: 'off', mode: null }, 'Correttore spento'],
   ] as const)('shows %s', (_name, patch, expected) => {
@@ -105,8 +125,24 @@ describe('status line', () => {
 });
 
 describe('popover', () => {
-  const misspelt: Problem = { offset: 3, length: 4, message: 'Possibile errore di ortografia.', short: 'Ortografia', replacements: ['casa', 'cassa'], kind: 'spelling', ruleId: 'MORFOLOGIK' };
-  const doubled: Problem = { offset: 7, length: 1, message: 'Spazio ripetuto.', short: '', replacements: [''], kind: 'style', ruleId: 'SPACES' };
+  const misspelt: Problem = {
+    offset: 3,
+    length: 4,
+    message: 'Possibile errore di ortografia.',
+    short: 'Ortografia',
+    replacements: ['casa', 'cassa'],
+    kind: 'spelling',
+    ruleId: 'MORFOLOGIK',
+  };
+  const doubled: Problem = {
+    offset: 7,
+    length: 1,
+    message: 'Spazio ripetuto.',
+    short: '',
+    replacements: [''],
+    kind: 'style',
+    ruleId: 'SPACES',
+  };
 
   async function openOn(problem: Problem): Promise<Editor> {
     const cache = new ProofCache();
@@ -121,7 +157,11 @@ describe('popover', () => {
       }),
     ]);
     pending.shift()!();
-    const decorationOf = () => proofreadKey.getState(editor.state)!.find().find((d) => (d.spec as { problem: Problem }).problem.ruleId === problem.ruleId);
+    const decorationOf = () =>
+      proofreadKey
+        .getState(editor.state)!
+        .find()
+        .find((d) => (d.spec as { problem: Problem }).problem.ruleId === problem.ruleId);
     await waitFor(() => expect(decorationOf()).toBeDefined());
     render(<ProofPopover />);
     const decoration = decorationOf()!;
@@ -265,7 +305,24 @@ describe('custom dictionaries', () => {
 
   it('offers the catalogue for the chosen language and marks what is added', () => {
     const [spelling] = catalogueFor('it');
-    useSettings.setState({ settings: { ...defaultSettings(), customDicts: [{ id: 'd1', name: 'Italiano — ortografia (Hunspell)', lang: 'it', kind: 'spelling', format: 'hunspell', source: spelling.url, count: 1, enabled: true, added: 1 }] } });
+    useSettings.setState({
+      settings: {
+        ...defaultSettings(),
+        customDicts: [
+          {
+            id: 'd1',
+            name: 'Italiano — ortografia (Hunspell)',
+            lang: 'it',
+            kind: 'spelling',
+            format: 'hunspell',
+            source: spelling.url,
+            count: 1,
+            enabled: true,
+            added: 1,
+          },
+        ],
+      },
+    });
     render(<CustomDictionaries />);
     expect(screen.getByText('Dizionari liberi pronti per Italiano')).toBeTruthy();
     expect(screen.getByText('Hunspell · it').parentElement!.textContent).toContain('già aggiunto');

@@ -7,7 +7,13 @@ import { clearDictionaryCache } from './dictionaries/library';
 import { LT_PACING_MS, Pacer, languageToolCheck, languageToolCode, setLanguageToolPacer } from './languagetool';
 
 /** A match as LanguageTool's `/v2/check` writes it. */
-function match(offset: number, length: number, rule: { id: string; issueType: string; category: string }, replacements: string[], shortMessage = '') {
+function match(
+  offset: number,
+  length: number,
+  rule: { id: string; issueType: string; category: string },
+  replacements: string[],
+  shortMessage = '',
+) {
   return {
     message: `Messaggio di ${rule.id}`,
     shortMessage,
@@ -17,7 +23,13 @@ function match(offset: number, length: number, rule: { id: string; issueType: st
     context: { text: '…', offset: 0, length },
     sentence: '…',
     type: { typeName: rule.issueType === 'misspelling' ? 'UnknownWord' : 'Other' },
-    rule: { id: rule.id, description: 'Regola', issueType: rule.issueType, category: { id: rule.category, name: 'Categoria' }, isPremium: false },
+    rule: {
+      id: rule.id,
+      description: 'Regola',
+      issueType: rule.issueType,
+      category: { id: rule.category, name: 'Categoria' },
+      isPremium: false,
+    },
     ignoreForIncompleteSentence: false,
     contextForSureMatch: 0,
   };
@@ -60,7 +72,13 @@ beforeEach(() => {
   clearDictionaryCache();
   waits = [];
   // A clock that stands still: every wait the pacing asks for is recorded, none is slept.
-  setLanguageToolPacer(new Pacer(LT_PACING_MS, () => 1000, async (ms) => void waits.push(ms)));
+  setLanguageToolPacer(
+    new Pacer(
+      LT_PACING_MS,
+      () => 1000,
+      async (ms) => void waits.push(ms),
+    ),
+  );
   setSettings({});
 });
 afterEach(() => {
@@ -79,14 +97,17 @@ describe('languageToolCheck', () => {
     const textToCheck = 'Una csaa molto molto bella, ciò è vero.';
     server.routes.set(
       '/lt/v2/check',
-      json(200, reply([
-        match(4, 4, SPELLING, ['casa', 'cassa', 'cara', 'caso', 'case', 'cosa', 'casta'], 'Errore di ortografia'),
-        match(9, 11, { id: 'ITALIAN_WORD_REPEAT_RULE', issueType: 'duplication', category: 'REPETITIONS_STYLE' }, ['molto']),
-        match(28, 3, { id: 'STYLE_RULE', issueType: 'style', category: 'GRAMMAR' }, []),
-        match(0, 3, { id: 'LOCALE', issueType: 'locale-violation', category: 'MISC' }, ['']),
-        match(32, 1, { id: 'GRAMMAR_RULE', issueType: 'grammar', category: 'GRAMMAR' }, ['e']),
-        match(38, 5, SPELLING, []), // beyond the text: dropped
-      ])),
+      json(
+        200,
+        reply([
+          match(4, 4, SPELLING, ['casa', 'cassa', 'cara', 'caso', 'case', 'cosa', 'casta'], 'Errore di ortografia'),
+          match(9, 11, { id: 'ITALIAN_WORD_REPEAT_RULE', issueType: 'duplication', category: 'REPETITIONS_STYLE' }, ['molto']),
+          match(28, 3, { id: 'STYLE_RULE', issueType: 'style', category: 'GRAMMAR' }, []),
+          match(0, 3, { id: 'LOCALE', issueType: 'locale-violation', category: 'MISC' }, ['']),
+          match(32, 1, { id: 'GRAMMAR_RULE', issueType: 'grammar', category: 'GRAMMAR' }, ['e']),
+          match(38, 5, SPELLING, []), // beyond the text: dropped
+        ]),
+      ),
     );
     const problems = await languageToolCheck(textToCheck, 'it-IT');
     expect(problems.map((p) => [p.offset, p.length, p.kind, p.ruleId])).toEqual([
@@ -96,7 +117,11 @@ describe('languageToolCheck', () => {
       [0, 3, 'style', 'LOCALE'],
       [32, 1, 'grammar', 'GRAMMAR_RULE'],
     ]);
-    expect(problems[0]).toMatchObject({ message: 'Messaggio di MORFOLOGIK_RULE_IT_IT', short: 'Errore di ortografia', replacements: ['casa', 'cassa', 'cara', 'caso', 'case', 'cosa'] });
+    expect(problems[0]).toMatchObject({
+      message: 'Messaggio di MORFOLOGIK_RULE_IT_IT',
+      short: 'Errore di ortografia',
+      replacements: ['casa', 'cassa', 'cara', 'caso', 'case', 'cosa'],
+    });
     expect(problems[3].replacements).toEqual(['']);
 
     const [request] = server.received;
@@ -136,7 +161,10 @@ describe('languageToolCheck', () => {
 
   it('waits for a slow reply, and fails with the host error when the reply never comes', async () => {
     const slow: Route = (_request, response) => {
-      setTimeout(() => response.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify(reply([match(0, 4, SPELLING, ['Test'])]))), 300);
+      setTimeout(
+        () => response.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify(reply([match(0, 4, SPELLING, ['Test'])]))),
+        300,
+      );
     };
     server.routes.set('/lt/v2/check', slow);
     expect(await languageToolCheck('Tset', 'it')).toHaveLength(1);
@@ -160,12 +188,32 @@ describe('languageToolCheck', () => {
     host.payloads.set('dnomi', JSON.stringify({ words: ['Zorgo'] }));
     setSettings({
       personalWords: ['VELMAR'],
-      customDicts: [{ id: 'dnomi', name: 'Nomi', lang: 'it', kind: 'spelling', format: 'wordlist', source: 'nomi.txt', count: 1, enabled: true, added: 1 }],
+      customDicts: [
+        {
+          id: 'dnomi',
+          name: 'Nomi',
+          lang: 'it',
+          kind: 'spelling',
+          format: 'wordlist',
+          source: 'nomi.txt',
+          count: 1,
+          enabled: true,
+          added: 1,
+        },
+      ],
     });
     const sentence = 'Velmar e Zorgo, Blurp.';
     server.routes.set(
       '/lt/v2/check',
-      json(200, reply([match(0, 6, SPELLING, []), match(9, 5, SPELLING, []), match(16, 5, SPELLING, []), match(9, 5, { id: 'G', issueType: 'grammar', category: 'GRAMMAR' }, [])])),
+      json(
+        200,
+        reply([
+          match(0, 6, SPELLING, []),
+          match(9, 5, SPELLING, []),
+          match(16, 5, SPELLING, []),
+          match(9, 5, { id: 'G', issueType: 'grammar', category: 'GRAMMAR' }, []),
+        ]),
+      ),
     );
     const problems = await languageToolCheck(sentence, 'it');
     expect(problems.map((p) => `${sentence.slice(p.offset, p.offset + p.length)} ${p.kind}`)).toEqual(['Blurp spelling', 'Zorgo grammar']);
@@ -174,8 +222,18 @@ describe('languageToolCheck', () => {
 
 describe('languageToolCode', () => {
   it.each([
-    ['en', 'en-US'], ['en-GB', 'en-GB'], ['en_gb', 'en-GB'], ['pt-BR', 'pt-BR'], ['pt', 'pt-PT'], ['de-CH', 'de-CH'], ['de-AT', 'de-DE'],
-    ['IT', 'it'], ['ast', 'ast-ES'], ['zh-TW', 'zh-CN'], ['hu', null], ['ko', null],
+    ['en', 'en-US'],
+    ['en-GB', 'en-GB'],
+    ['en_gb', 'en-GB'],
+    ['pt-BR', 'pt-BR'],
+    ['pt', 'pt-PT'],
+    ['de-CH', 'de-CH'],
+    ['de-AT', 'de-DE'],
+    ['IT', 'it'],
+    ['ast', 'ast-ES'],
+    ['zh-TW', 'zh-CN'],
+    ['hu', null],
+    ['ko', null],
   ])('%s → %s', (language, code) => {
     expect(languageToolCode(language)).toBe(code);
   });

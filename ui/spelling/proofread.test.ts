@@ -74,7 +74,8 @@ class FakeCheckers implements Checkers {
 
   private find(text: string): Problem[] {
     const found: Problem[] = [];
-    for (const m of text.matchAll(/errore|pero/g)) found.push(problem(m.index, m[0].length, m[0] === 'pero' ? 'grammar' : 'spelling', m[0] === 'pero' ? 'G' : 'S'));
+    for (const m of text.matchAll(/errore|pero/g))
+      found.push(problem(m.index, m[0].length, m[0] === 'pero' ? 'grammar' : 'spelling', m[0] === 'pero' ? 'G' : 'S'));
     return found;
   }
 
@@ -91,7 +92,17 @@ class FakeCheckers implements Checkers {
   };
 }
 
-const HUNSPELL_RECORD = { id: 'dit', name: 'Italiano', lang: 'it', kind: 'spelling', format: 'hunspell', source: 'it.dic', count: 1, enabled: true, added: 1 };
+const HUNSPELL_RECORD = {
+  id: 'dit',
+  name: 'Italiano',
+  lang: 'it',
+  kind: 'spelling',
+  format: 'hunspell',
+  source: 'it.dic',
+  count: 1,
+  enabled: true,
+  added: 1,
+};
 
 const storeHost: HostTransport = {
   listen: () => () => {},
@@ -124,13 +135,19 @@ function setSettings(patch: Partial<Settings>) {
 }
 
 function editorWith(content: JSONContent, language = 'it'): Editor {
-  return makeEditor(content, [Proofread.configure({ language: () => language, checkers, cache, setTimer: timers.set, clearTimer: timers.clear })]);
+  return makeEditor(content, [
+    Proofread.configure({ language: () => language, checkers, cache, setTimer: timers.set, clearTimer: timers.clear }),
+  ]);
 }
 
 /** The underlined texts with their classes. */
 function underlines(editor: Editor): string[] {
   const set = proofreadKey.getState(editor.state)!;
-  return set.find().map((d) => `${editor.state.doc.textBetween(d.from, d.to)} ${(d as unknown as { type: { attrs: { class: string } } }).type.attrs.class}`);
+  return set
+    .find()
+    .map(
+      (d) => `${editor.state.doc.textBetween(d.from, d.to)} ${(d as unknown as { type: { attrs: { class: string } } }).type.attrs.class}`,
+    );
 }
 
 describe('the proofread plug-in', () => {
@@ -141,7 +158,10 @@ describe('the proofread plug-in', () => {
     expect(checkers.sent).toEqual(['Un errore qui.\n\nBene, pero no.']);
     expect(underlines(editor)).toEqual(['errore proof proof-spelling', 'pero proof proof-grammar']);
     const shown = [...editor.view.dom.querySelectorAll('.proof')].map((el) => [el.textContent, el.getAttribute('title')]);
-    expect(shown).toEqual([['errore', 'breve'], ['pero', 'messaggio G']]);
+    expect(shown).toEqual([
+      ['errore', 'breve'],
+      ['pero', 'messaggio G'],
+    ]);
     expect(useProofStore.getState()).toMatchObject({ proofCount: 2, proofBusy: false, proofError: null });
   });
 

@@ -6,7 +6,16 @@ import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { useThesis } from '../state/thesisStore';
 import { useSettings, type Settings } from '../storage/settingsStore';
-import { defaultCheckers, proofCache, proofDecorations, resolveProofMode, runProofCheck, type Checkers, type ProofCache, type ProofSpec } from './checker';
+import {
+  defaultCheckers,
+  proofCache,
+  proofDecorations,
+  resolveProofMode,
+  runProofCheck,
+  type Checkers,
+  type ProofCache,
+  type ProofSpec,
+} from './checker';
 import { dictionaryRecords } from './dictionaries/library';
 import { closeProofPopover, openProofPopover, useProofStore } from './proofstore';
 import './spelling.css';

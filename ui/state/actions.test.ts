@@ -2,7 +2,14 @@ import { describe, expect, it, vi } from 'vitest';
 import { createActionTable, noThesis, type Action, type ActionContext, type KeyPress } from './actions';
 
 const open: ActionContext = { ...noThesis, thesisOpen: true };
-const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({ key, ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...mods });
+const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
+  key,
+  ctrlKey: false,
+  metaKey: false,
+  shiftKey: false,
+  altKey: false,
+  ...mods,
+});
 
 function fixture() {
   const table = createActionTable();
@@ -86,7 +93,10 @@ describe('action table', () => {
       { id: 'searchWeb', label: 'Cerca «{text}»', labelValues: (c) => ({ text: c.selectionText }), perform: vi.fn() },
       { id: 'readAloud', label: 'capitolo', labelFor: (c) => (c.hasSelection ? 'selezione' : 'capitolo'), perform: vi.fn() },
     ]);
-    expect(table.view('searchWeb', { ...open, selectionText: 'mare' })).toMatchObject({ label: 'Cerca «{text}»', labelValues: { text: 'mare' } });
+    expect(table.view('searchWeb', { ...open, selectionText: 'mare' })).toMatchObject({
+      label: 'Cerca «{text}»',
+      labelValues: { text: 'mare' },
+    });
     expect(table.view('readAloud', { ...open, hasSelection: true }).label).toBe('selezione');
     expect(table.view('readAloud', open).label).toBe('capitolo');
   });

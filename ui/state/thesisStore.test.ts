@@ -31,7 +31,17 @@ afterEach(() => {
 
 describe('whole thesis', () => {
   it('load installs a clean normalised thesis with its outline', () => {
-    const stored = { id: 'x', meta: { title: 'A' }, chapters: [{ id: 'c1', title: 'Uno', content: { type: 'doc', content: [{ type: 'heading', attrs: { id: 'h', level: 2 }, content: [{ type: 'text', text: 'S' }] }] } }] };
+    const stored = {
+      id: 'x',
+      meta: { title: 'A' },
+      chapters: [
+        {
+          id: 'c1',
+          title: 'Uno',
+          content: { type: 'doc', content: [{ type: 'heading', attrs: { id: 'h', level: 2 }, content: [{ type: 'text', text: 'S' }] }] },
+        },
+      ],
+    };
     view().openDialog('settings');
     store().load(stored, null);
     const state = store();
@@ -242,12 +252,29 @@ describe('collections and view state', () => {
 });
 
 describe('the notes index', () => {
-  const rode: Source = { id: 'rode', type: 'book', authors: [{ family: 'Rode', given: 'Primo' }], title: 'Se questo è un uomo', publisher: 'Einaudi', place: 'Torino', year: '1958' };
-  const citing: ContentNode = { type: 'paragraph', content: [{ type: 'text', text: 'Testo ' }, { type: 'cite', attrs: { id: 'a', sourceId: 'rode', locator: '23' } }] };
+  const rode: Source = {
+    id: 'rode',
+    type: 'book',
+    authors: [{ family: 'Rode', given: 'Primo' }],
+    title: 'Se questo è un uomo',
+    publisher: 'Einaudi',
+    place: 'Torino',
+    year: '1958',
+  };
+  const citing: ContentNode = {
+    type: 'paragraph',
+    content: [
+      { type: 'text', text: 'Testo ' },
+      { type: 'cite', attrs: { id: 'a', sourceId: 'rode', locator: '23' } },
+    ],
+  };
 
   it('is recomputed on load, on a style change and when a cited source is removed', () => {
     const thesis = newThesis({ title: 'Tesi' });
-    store().load({ ...thesis, sources: [rode], chapters: [{ ...chapter('c1', 'Uno'), content: { type: 'doc', content: [citing] } }] }, null);
+    store().load(
+      { ...thesis, sources: [rode], chapters: [{ ...chapter('c1', 'Uno'), content: { type: 'doc', content: [citing] } }] },
+      null,
+    );
     expect(runsToMarkdown(store().notesIndex.byChapter.c1[0].text)).toBe('P. Rode, *Se questo è un uomo*, Einaudi, Torino 1958, p. 23.');
     store().updateMeta({ citationStyle: 'mla' });
     expect(runsToMarkdown(store().notesIndex.inline.a)).toBe('(Rode 23)');

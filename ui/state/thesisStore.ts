@@ -270,7 +270,12 @@ export const useThesis = create<ThesisStore>()((set, get) => {
         return;
       }
       if (index < 0 || project.chapters.length <= 1) return;
-      const applied = change((thesis) => withChapters(thesis, thesis.chapters.filter((chapter) => chapter.id !== id)));
+      const applied = change((thesis) =>
+        withChapters(
+          thesis,
+          thesis.chapters.filter((chapter) => chapter.id !== id),
+        ),
+      );
       if (applied && currentChapterId === id) {
         const chapters = get().project!.chapters;
         set({ currentChapterId: chapters[Math.max(0, index - 1)].id });
@@ -307,7 +312,9 @@ export const useThesis = create<ThesisStore>()((set, get) => {
       return change((thesis) => ({ ...thesis, notes: [note, ...thesis.notes] }), { noRecompute: true }) ? note : null;
     },
     updateNote(id, patch) {
-      change((thesis) => ({ ...thesis, notes: replaceById(thesis.notes, id, (note) => ({ ...note, ...patch, id })) }), { noRecompute: true });
+      change((thesis) => ({ ...thesis, notes: replaceById(thesis.notes, id, (note) => ({ ...note, ...patch, id })) }), {
+        noRecompute: true,
+      });
     },
     removeNote(id) {
       change((thesis) => ({ ...thesis, notes: removeById(thesis.notes, id) }), { noRecompute: true });
@@ -317,7 +324,9 @@ export const useThesis = create<ThesisStore>()((set, get) => {
       return change((thesis) => ({ ...thesis, resources: [resource, ...thesis.resources] }), { noRecompute: true }) ? resource : null;
     },
     updateResource(id, patch) {
-      change((thesis) => ({ ...thesis, resources: replaceById(thesis.resources, id, (item) => ({ ...item, ...patch, id })) }), { noRecompute: true });
+      change((thesis) => ({ ...thesis, resources: replaceById(thesis.resources, id, (item) => ({ ...item, ...patch, id })) }), {
+        noRecompute: true,
+      });
     },
     removeResource(id) {
       change((thesis) => ({ ...thesis, resources: removeById(thesis.resources, id) }), { noRecompute: true });
@@ -327,14 +336,18 @@ export const useThesis = create<ThesisStore>()((set, get) => {
       return change((thesis) => ({ ...thesis, images: [image, ...thesis.images] }), { noRecompute: true }) ? image : null;
     },
     updateImage(id, patch) {
-      change((thesis) => ({ ...thesis, images: replaceById(thesis.images, id, (item) => ({ ...item, ...patch, id })) }), { noRecompute: true });
+      change((thesis) => ({ ...thesis, images: replaceById(thesis.images, id, (item) => ({ ...item, ...patch, id })) }), {
+        noRecompute: true,
+      });
     },
     removeImage(id) {
       change((thesis) => ({ ...thesis, images: removeById(thesis.images, id) }), { noRecompute: true });
     },
     addAttachment(fields) {
       const attachment = { ...fields, id: newId(), addedAt: Date.now() } as Attachment;
-      return change((thesis) => ({ ...thesis, attachments: [...thesis.attachments, attachment] }), { noRecompute: true }) ? attachment : null;
+      return change((thesis) => ({ ...thesis, attachments: [...thesis.attachments, attachment] }), { noRecompute: true })
+        ? attachment
+        : null;
     },
     addSource(fields) {
       const source: Source = { ...fields, id: newId(), createdAt: Date.now() };
@@ -431,7 +444,11 @@ export const useThesis = create<ThesisStore>()((set, get) => {
       change(
         (thesis) =>
           thesis.frozen
-            ? { ...thesis, frozen: null, stats: { ...thesis.stats, freezeLog: [...thesis.stats.freezeLog, { action: 'unfreeze', at: Date.now() }] } }
+            ? {
+                ...thesis,
+                frozen: null,
+                stats: { ...thesis.stats, freezeLog: [...thesis.stats.freezeLog, { action: 'unfreeze', at: Date.now() }] },
+              }
             : thesis,
         { noRecompute: true, force: true },
       );
@@ -446,7 +463,9 @@ export const useThesis = create<ThesisStore>()((set, get) => {
       change((thesis) => promote(thesis, lang, Date.now()));
     },
     updateTranslationSettings(patch) {
-      change((thesis) => ({ ...thesis, meta: { ...thesis.meta, translation: { ...thesis.meta.translation, ...patch } } }), { noRecompute: true });
+      change((thesis) => ({ ...thesis, meta: { ...thesis.meta, translation: { ...thesis.meta.translation, ...patch } } }), {
+        noRecompute: true,
+      });
     },
     setViewLang(lang) {
       const { project } = get();
@@ -483,7 +502,10 @@ export const useThesis = create<ThesisStore>()((set, get) => {
     },
     setFieldTranslation(lang, field, entry) {
       change(
-        (thesis) => ({ ...thesis, metaTranslations: { ...thesis.metaTranslations, [lang]: { ...thesis.metaTranslations[lang], [field]: entry } } }),
+        (thesis) => ({
+          ...thesis,
+          metaTranslations: { ...thesis.metaTranslations, [lang]: { ...thesis.metaTranslations[lang], [field]: entry } },
+        }),
         { noRecompute: true },
       );
     },

@@ -8,7 +8,11 @@ afterEach(cleanup);
 describe('dialog frame', () => {
   it('is a modal dialog named by its title, closed by its button, Escape or the backdrop', () => {
     const onClose = vi.fn();
-    render(<Dialog title="Inserisci link" onClose={onClose}>corpo</Dialog>);
+    render(
+      <Dialog title="Inserisci link" onClose={onClose}>
+        corpo
+      </Dialog>,
+    );
     const dialog = screen.getByRole('dialog', { name: 'Inserisci link' });
     expect(dialog.getAttribute('aria-modal')).toBe('true');
     fireEvent.click(screen.getByRole('button', { name: 'Chiudi' }));
@@ -34,24 +38,67 @@ describe('dialog frame', () => {
     const closeProtection = vi.fn();
     const { rerender } = render(
       <>
-        <Dialog title="Impostazioni della tesi" onClose={closeSettings}>a</Dialog>
-        <Dialog title="Proteggi la tesi" onClose={closeProtection}>b</Dialog>
+        <Dialog title="Impostazioni della tesi" onClose={closeSettings}>
+          a
+        </Dialog>
+        <Dialog title="Proteggi la tesi" onClose={closeProtection}>
+          b
+        </Dialog>
       </>,
     );
     fireEvent.keyDown(window, { key: 'Escape' });
     expect([closeSettings.mock.calls.length, closeProtection.mock.calls.length]).toEqual([0, 1]);
-    rerender(<Dialog title="Impostazioni della tesi" onClose={closeSettings}>a</Dialog>);
+    rerender(
+      <Dialog title="Impostazioni della tesi" onClose={closeSettings}>
+        a
+      </Dialog>,
+    );
     fireEvent.keyDown(window, { key: 'Escape' });
     expect([closeSettings.mock.calls.length, closeProtection.mock.calls.length]).toEqual([1, 1]);
   });
 
   it.each([
-    ['the first field', <><p>testo</p><input aria-label="primo" /><input aria-label="secondo" /></>, 'primo'],
-    ['the field marked data-autofocus', <><input aria-label="primo" /><input aria-label="secondo" data-autofocus /></>, 'secondo'],
-    ['a field that took focus itself', <><input aria-label="primo" /><input aria-label="secondo" autoFocus /></>, 'secondo'],
-    ['the first enabled button, not the close button', <><button type="button" disabled>Spento</button><button type="button">Fatto</button></>, 'Fatto'],
+    [
+      'the first field',
+      <>
+        <p>testo</p>
+        <input aria-label="primo" />
+        <input aria-label="secondo" />
+      </>,
+      'primo',
+    ],
+    [
+      'the field marked data-autofocus',
+      <>
+        <input aria-label="primo" />
+        <input aria-label="secondo" data-autofocus />
+      </>,
+      'secondo',
+    ],
+    [
+      'a field that took focus itself',
+      <>
+        <input aria-label="primo" />
+        <input aria-label="secondo" autoFocus />
+      </>,
+      'secondo',
+    ],
+    [
+      'the first enabled button, not the close button',
+      <>
+        <button type="button" disabled>
+          Spento
+        </button>
+        <button type="button">Fatto</button>
+      </>,
+      'Fatto',
+    ],
   ])('focuses %s on opening', (_name, body, expected) => {
-    render(<Dialog title="Prova" onClose={() => {}}>{body}</Dialog>);
+    render(
+      <Dialog title="Prova" onClose={() => {}}>
+        {body}
+      </Dialog>,
+    );
     const focused = document.activeElement as HTMLElement;
     expect(focused.getAttribute('aria-label') ?? focused.textContent).toBe(expected);
   });

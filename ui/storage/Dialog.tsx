@@ -44,7 +44,9 @@ export function Dialog({ title, onClose, width = 'normal', layout = 'form', chil
     const root = panel.current;
     if (!root || root.contains(document.activeElement)) return;
     const marked = root.querySelector<HTMLElement>('[data-autofocus]');
-    const first = [...root.querySelectorAll<HTMLElement>(focusable)].find((el) => !el.classList.contains('dialog-close') && !el.hasAttribute('disabled'));
+    const first = [...root.querySelectorAll<HTMLElement>(focusable)].find(
+      (el) => !el.classList.contains('dialog-close') && !el.hasAttribute('disabled'),
+    );
     (marked ?? first)?.focus();
   }, []);
 

@@ -144,7 +144,9 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
           </button>
         </p>
         <p className="velmar-warning">
-          {t('Conserva questo codice in un posto sicuro (non nella stessa cartella della tesi). Apre la tesi se dimentichi la password. Senza la password e senza questo codice, la tesi non è recuperabile da nessuno, nemmeno dall’autore di Velmar.')}
+          {t(
+            'Conserva questo codice in un posto sicuro (non nella stessa cartella della tesi). Apre la tesi se dimentichi la password. Senza la password e senza questo codice, la tesi non è recuperabile da nessuno, nemmeno dall’autore di Velmar.',
+          )}
         </p>
         {error && (
           <p className="velmar-error" role="alert">
@@ -174,7 +176,13 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
           <label>
             {kind === 'change' ? t('Nuova password') : t('Password')}
             <span className="velmar-secret">
-              <input type={visible ? 'text' : 'password'} value={password} autoFocus autoComplete="new-password" onChange={(event) => setPassword(event.target.value)} />
+              <input
+                type={visible ? 'text' : 'password'}
+                value={password}
+                autoFocus
+                autoComplete="new-password"
+                onChange={(event) => setPassword(event.target.value)}
+              />
               <button type="button" onClick={() => setVisible(!visible)}>
                 {visible ? t('Nascondi') : t('Mostra')}
               </button>
@@ -183,7 +191,12 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
           {tooShort && <p className="velmar-hint">{t('Almeno 8 caratteri.')}</p>}
           <label>
             {t('Ripeti la password')}
-            <input type={visible ? 'text' : 'password'} value={repeat} autoComplete="new-password" onChange={(event) => setRepeat(event.target.value)} />
+            <input
+              type={visible ? 'text' : 'password'}
+              value={repeat}
+              autoComplete="new-password"
+              onChange={(event) => setRepeat(event.target.value)}
+            />
           </label>
           {mismatch && <p className="velmar-error">{t('Le password non coincidono.')}</p>}
         </>
@@ -192,7 +205,12 @@ function SetProtection({ kind }: { kind: Exclude<ProtectionKind, 'remove'> }) {
         <>
           <label>
             {t('Promemoria (facoltativo, non è la password)')}
-            <input value={hint} maxLength={80} placeholder={t('Es. «la solita + l’anno»')} onChange={(event) => setHint(event.target.value)} />
+            <input
+              value={hint}
+              maxLength={80}
+              placeholder={t('Es. «la solita + l’anno»')}
+              onChange={(event) => setHint(event.target.value)}
+            />
           </label>
           <div className="velmar-notice">
             <strong>{t('Importante: la responsabilità della password è tua.')}</strong>

@@ -48,7 +48,13 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
           <label>
             {t('Password della tesi')}
             <span className="velmar-secret">
-              <input type={visible ? 'text' : 'password'} value={secret} autoFocus autoComplete="off" onChange={(event) => setSecret(event.target.value)} />
+              <input
+                type={visible ? 'text' : 'password'}
+                value={secret}
+                autoFocus
+                autoComplete="off"
+                onChange={(event) => setSecret(event.target.value)}
+              />
               <button type="button" onClick={() => setVisible(!visible)}>
                 {visible ? t('Nascondi') : t('Mostra')}
               </button>
@@ -57,7 +63,14 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
         ) : (
           <label>
             {t('Codice di recupero')}
-            <input value={secret} autoFocus autoComplete="off" spellCheck={false} placeholder="XXXXX-XXXXX-…" onChange={(event) => setSecret(event.target.value)} />
+            <input
+              value={secret}
+              autoFocus
+              autoComplete="off"
+              spellCheck={false}
+              placeholder="XXXXX-XXXXX-…"
+              onChange={(event) => setSecret(event.target.value)}
+            />
           </label>
         )}
         {error && (

@@ -14,7 +14,8 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-const envelopeText = async (hint?: string) => JSON.stringify((await createEnvelope('{}', 'password1', generateRecoveryCode(), hint)).envelope);
+const envelopeText = async (hint?: string) =>
+  JSON.stringify((await createEnvelope('{}', 'password1', generateRecoveryCode(), hint)).envelope);
 
 describe('unlock dialog', () => {
   it('shows the reminder only in password mode and answers a trimmed recovery code', async () => {

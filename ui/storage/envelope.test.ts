@@ -73,7 +73,14 @@ describe('envelope', () => {
     const code = generateRecoveryCode();
     const { envelope } = await createEnvelope(plain, 'ﬁnestra segreta', code, '  la solita  ');
     expect(Object.keys(envelope)).toEqual(['velmar', 'v', 'cipher', 'kdf', 'iter', 'doc', 'pw', 'rk', 'hint']);
-    expect(envelope).toMatchObject({ velmar: 'encrypted', v: 1, cipher: 'AES-GCM-256', kdf: 'PBKDF2-SHA256', iter: 310000, hint: 'la solita' });
+    expect(envelope).toMatchObject({
+      velmar: 'encrypted',
+      v: 1,
+      cipher: 'AES-GCM-256',
+      kdf: 'PBKDF2-SHA256',
+      iter: 310000,
+      hint: 'la solita',
+    });
     expect(Buffer.from(envelope.doc.iv, 'base64')).toHaveLength(12);
     expect(Buffer.from(envelope.pw.salt, 'base64')).toHaveLength(16);
     // NFKC: the ligature ﬁ is the same secret as "fi".

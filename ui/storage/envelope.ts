@@ -91,7 +91,10 @@ function decode64(text: unknown): Uint8Array<ArrayBuffer> {
 async function deriveKek(secret: string, salt: Uint8Array<ArrayBuffer>, iterations: number): Promise<CryptoKey> {
   const api = subtle();
   const material = await api.importKey('raw', encoder.encode(secret.normalize('NFKC')), 'PBKDF2', false, ['deriveKey']);
-  return api.deriveKey({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations }, material, { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  return api.deriveKey({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations }, material, { name: 'AES-GCM', length: 256 }, false, [
+    'encrypt',
+    'decrypt',
+  ]);
 }
 
 async function wrapContentKey(contentKey: CryptoKey, secret: string, iterations: number): Promise<WrappedKey> {
@@ -125,7 +128,16 @@ async function encryptDoc(plain: string, contentKey: CryptoKey): Promise<Envelop
 }
 
 function envelopeOf(doc: Envelope['doc'], state: Pick<ProtectionState, 'pw' | 'rk' | 'iter' | 'hint'>): Envelope {
-  const envelope: Envelope = { velmar: 'encrypted', v: 1, cipher: 'AES-GCM-256', kdf: 'PBKDF2-SHA256', iter: state.iter, doc, pw: state.pw, rk: state.rk };
+  const envelope: Envelope = {
+    velmar: 'encrypted',
+    v: 1,
+    cipher: 'AES-GCM-256',
+    kdf: 'PBKDF2-SHA256',
+    iter: state.iter,
+    doc,
+    pw: state.pw,
+    rk: state.rk,
+  };
   if (state.hint) envelope.hint = state.hint;
   return envelope;
 }
@@ -162,7 +174,12 @@ export function normalizeRecovery(code: string): string {
 }
 
 /** Encrypts a thesis text for the first time: a new content key wrapped under both secrets. */
-export async function createEnvelope(plain: string, password: string, recoveryCode: string, hint?: string): Promise<{ envelope: Envelope; state: ProtectionState }> {
+export async function createEnvelope(
+  plain: string,
+  password: string,
+  recoveryCode: string,
+  hint?: string,
+): Promise<{ envelope: Envelope; state: ProtectionState }> {
   const contentKey = await subtle().generateKey({ name: 'AES-GCM', length: 256 }, true, ['encrypt', 'decrypt']);
   const [pw, rk, doc] = await Promise.all([
     wrapContentKey(contentKey, password, envelopeIterations),
@@ -198,7 +215,8 @@ function readEnvelope(text: string): Envelope {
   } catch {
     throw new BrokenEnvelope();
   }
-  const wrappedOk = (key: WrappedKey | undefined) => !!key && typeof key.salt === 'string' && typeof key.iv === 'string' && typeof key.wrap === 'string';
+  const wrappedOk = (key: WrappedKey | undefined) =>
+    !!key && typeof key.salt === 'string' && typeof key.iv === 'string' && typeof key.wrap === 'string';
   if (
     typeof value !== 'object' ||
     value === null ||

@@ -3,7 +3,15 @@ import { newThesis, normalizeThesis } from '../model/thesis';
 import type { Attachment, ContentNode } from '../model/types';
 import { cleanFileName, defaultThesisFileName, invalidThesisMessage, nestsDeeperThan, parseThesis, serializeThesis } from './fileformat';
 
-const attachment = (id: string): Attachment => ({ id, addedAt: 1, name: `${id}.pdf`, pages: 1, sha256: 'ab', pageImages: [null], pdf: 'AAAA' });
+const attachment = (id: string): Attachment => ({
+  id,
+  addedAt: 1,
+  name: `${id}.pdf`,
+  pages: 1,
+  sha256: 'ab',
+  pageImages: [null],
+  pdf: 'AAAA',
+});
 const pdfPage = (attachmentId: string): ContentNode => ({ type: 'pdfPage', attrs: { attachmentId, page: 1 } });
 
 function thesisWithPages(...pages: ContentNode[]) {

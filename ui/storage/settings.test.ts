@@ -2,7 +2,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
 import { newThesis } from '../model/thesis';
 import { initialThesisState, useThesis } from '../state/thesisStore';
-import { chooseBackupFolder, defaultSettings, getSettings, loadSettings, setAutoBackup, updateSettings, useSettings } from './settingsStore';
+import {
+  chooseBackupFolder,
+  defaultSettings,
+  getSettings,
+  loadSettings,
+  setAutoBackup,
+  updateSettings,
+  useSettings,
+} from './settingsStore';
 import { FakeHost } from './testing/fakeHost';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
 import { nextTheme, readTheme, rememberPaperColor } from './theme';
@@ -58,7 +66,10 @@ describe('settings inside the host', () => {
     const second = updateSettings({ ltKey: 'b' });
     await Promise.all([first, second]);
     const writes = host.callsOf('settings_write').map((call) => JSON.parse(call.args.contents as string));
-    expect(writes.map((w) => [w.ltUser, w.ltKey])).toEqual([['a', ''], ['a', 'b']]);
+    expect(writes.map((w) => [w.ltUser, w.ltKey])).toEqual([
+      ['a', ''],
+      ['a', 'b'],
+    ]);
     host.failures.set('settings_write', 'disk full');
     await updateSettings({ ltUser: 'c' });
     expect(getSettings().ltUser).toBe('c');

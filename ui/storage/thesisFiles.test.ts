@@ -12,7 +12,15 @@ import { disableProtection, enableProtection, newRecoveryCode } from './protecti
 import { recentAdd, recentList } from './recent';
 import { FakeHost } from './testing/fakeHost';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
-import { autosaveLoad, installAutosave, openThesis, resumeOffer, resumeProtectedAutosave, saveThesis, setYesNoQuestion } from './thesisFiles';
+import {
+  autosaveLoad,
+  installAutosave,
+  openThesis,
+  resumeOffer,
+  resumeProtectedAutosave,
+  saveThesis,
+  setYesNoQuestion,
+} from './thesisFiles';
 
 let host: FakeHost;
 let storage: MemoryStorage;
@@ -58,7 +66,10 @@ describe('saving', () => {
     store().updateMeta({ author: 'Ada' });
     host.dialogAnswers.push('/home/ada/tesi.velmar');
     expect(await saveThesis()).toBe(true);
-    expect(host.callsOf('dialog_save')[0].args).toEqual({ defaultPath: 'Tesi-di-Laurea-Citta.velmar', filters: [{ name: 'Tesi Velmar', extensions: ['velmar'] }] });
+    expect(host.callsOf('dialog_save')[0].args).toEqual({
+      defaultPath: 'Tesi-di-Laurea-Citta.velmar',
+      filters: [{ name: 'Tesi Velmar', extensions: ['velmar'] }],
+    });
     expect(host.files.get('/home/ada/tesi.velmar')).toBe(serializeThesis(store().project!));
     expect(store()).toMatchObject({ filePath: '/home/ada/tesi.velmar', dirty: false });
     expect(toast()).toMatchObject({ text: 'Tesi salvata', kind: 'ok' });
@@ -269,7 +280,16 @@ describe('recent files', () => {
     }
     recentAdd('/t5.velmar', 'T5');
     let list = await recentList();
-    expect(list.map((e) => e.path)).toEqual(['/t5.velmar', '/t9.velmar', '/t8.velmar', '/t7.velmar', '/t6.velmar', '/t4.velmar', '/t3.velmar', '/t2.velmar']);
+    expect(list.map((e) => e.path)).toEqual([
+      '/t5.velmar',
+      '/t9.velmar',
+      '/t8.velmar',
+      '/t7.velmar',
+      '/t6.velmar',
+      '/t4.velmar',
+      '/t3.velmar',
+      '/t2.velmar',
+    ]);
     host.files.delete('/t9.velmar');
     list = await recentList();
     expect(list).toHaveLength(7);

@@ -60,7 +60,12 @@ function messageOf(error: unknown): string {
 
 /** Messages that belong to this program and are shown translated. */
 function userMessage(error: unknown): string {
-  if (error instanceof InvalidThesisError || error instanceof BrokenEnvelope || error instanceof CryptoUnavailable || error instanceof WrongSecret) {
+  if (
+    error instanceof InvalidThesisError ||
+    error instanceof BrokenEnvelope ||
+    error instanceof CryptoUnavailable ||
+    error instanceof WrongSecret
+  ) {
     return t(error.message);
   }
   return messageOf(error);
@@ -288,7 +293,13 @@ export async function runAutosave(): Promise<void> {
   try {
     const data = await autosaveWrite(project, filePath, protection);
     if (!filePath || !isHost()) return;
-    await saveFile({ path: filePath, defaultName: defaultThesisFileName(project.meta.title), filters: [thesisFilter], data, mime: 'application/json' });
+    await saveFile({
+      path: filePath,
+      defaultName: defaultThesisFileName(project.meta.title),
+      filters: [thesisFilter],
+      data,
+      mime: 'application/json',
+    });
     const now = useThesis.getState();
     if (now.project === project && now.filePath === filePath) now.markSaved();
   } catch (error) {
@@ -306,10 +317,11 @@ export function installAutosave(): () => void {
     if (timer) clearTimeout(timer);
     timer = null;
     const { project, dirty } = useThesis.getState();
-    if (project && dirty) timer = setTimeout(() => {
-      timer = null;
-      void runAutosave();
-    }, autosaveDelay);
+    if (project && dirty)
+      timer = setTimeout(() => {
+        timer = null;
+        void runAutosave();
+      }, autosaveDelay);
   };
   const unsubscribe = useThesis.subscribe((state, previous) => {
     if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) restart();
@@ -319,7 +331,9 @@ export function installAutosave(): () => void {
     flushPendingEdits();
     const { project, filePath, dirty } = useThesis.getState();
     if (!project || !dirty) return;
-    void autosaveWrite(project, filePath, protectionOf()).catch((error) => console.warn('Copia automatica non riuscita:', messageOf(error)));
+    void autosaveWrite(project, filePath, protectionOf()).catch((error) =>
+      console.warn('Copia automatica non riuscita:', messageOf(error)),
+    );
     if (!isHost()) event.preventDefault();
   };
   const hasWindow = typeof window !== 'undefined';

@@ -9,5 +9,9 @@ export function escapeHtml(text: string): string {
 
 /** Text as a double-quoted CSS string. */
 export function cssString(text: string): string {
-  return `"${text.replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/\n/g, '\\A ').replace(/[\u0000-\u001f\u007f]/g, ' ')}"`;
+  return `"${text
+    .replace(/\\/g, '\\\\')
+    .replace(/"/g, '\\"')
+    .replace(/\n/g, '\\A ')
+    .replace(/[\u0000-\u001f\u007f]/g, ' ')}"`;
 }

@@ -14,7 +14,19 @@ import { registerActions } from '../../state/actions';
 
 const host = memoryHost();
 host.images = [
-  { id: 'img1', addedAt: 0, name: 'Porto', src: 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', width: 1, height: 1, license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false },
+  {
+    id: 'img1',
+    addedAt: 0,
+    name: 'Porto',
+    src: 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7',
+    width: 1,
+    height: 1,
+    license: 'unknown',
+    author: '',
+    sourceUrl: '',
+    licenseUrl: '',
+    licenseVerified: false,
+  },
 ];
 host.resourceList = [{ id: 'r1', url: 'https://example.org/risorsa', title: 'Una risorsa', note: '' }];
 host.outlineValue = {
@@ -61,7 +73,12 @@ chapters.c3 = {
 host.notesIndexValue = {
   numbers: Object.fromEntries(Array.from({ length: 100 }, (_, k) => [`fn${k * 5}`, k + 1])),
   byChapter: {
-    c3: Array.from({ length: 100 }, (_, k) => ({ id: `fn${k * 5}`, kind: 'footnote' as const, number: k + 1, text: [{ text: `Nota ${k * 5}` }] })),
+    c3: Array.from({ length: 100 }, (_, k) => ({
+      id: `fn${k * 5}`,
+      kind: 'footnote' as const,
+      number: k + 1,
+      text: [{ text: `Nota ${k * 5}` }],
+    })),
   },
   inline: {},
   noteStyle: false,

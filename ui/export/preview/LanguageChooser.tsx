@@ -40,7 +40,9 @@ export function LanguageChooser({ thesis, value, onChange, allowAll }: LanguageC
         <select value={value} onChange={(event) => onChange(event.target.value)}>
           {languages.map((lang) => (
             <option key={lang} value={lang}>
-              {lang === primary ? `${languageName(lang)} ${t('principale')}` : `${languageName(lang)} ${translationCompleteness(thesis, lang)}%`}
+              {lang === primary
+                ? `${languageName(lang)} ${t('principale')}`
+                : `${languageName(lang)} ${translationCompleteness(thesis, lang)}%`}
             </option>
           ))}
           {allowAll && <option value={allLanguages}>{t('Tutte le lingue ({n} file)', { n: languages.length })}</option>}
@@ -48,7 +50,9 @@ export function LanguageChooser({ thesis, value, onChange, allowAll }: LanguageC
       </label>
       {incomplete.length > 0 && (
         <p className="gx-hint" role="note">
-          {t('Traduzione non completa in: {langs}. Le parti mancanti restano nella lingua principale.', { langs: incomplete.map(languageName).join(', ') })}
+          {t('Traduzione non completa in: {langs}. Le parti mancanti restano nella lingua principale.', {
+            langs: incomplete.map(languageName).join(', '),
+          })}
         </p>
       )}
     </div>

@@ -34,10 +34,22 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
   const [back, setBack] = useState(true);
   const numbers = computeOutline(thesis).chapterNumber;
   const current = currentChapterId ?? thesis.chapters[0]?.id ?? null;
-  const selectedChapters = scope === 'current' ? (current ? [current] : []) : scope === 'chosen' ? thesis.chapters.filter((c) => chosen.has(c.id)).map((c) => c.id) : [];
+  const selectedChapters =
+    scope === 'current'
+      ? current
+        ? [current]
+        : []
+      : scope === 'chosen'
+        ? thesis.chapters.filter((c) => chosen.has(c.id)).map((c) => c.id)
+        : [];
   const disabled = scope !== 'all' && selectedChapters.length === 0;
   const open = () => {
-    onPreview({ title: t('Stampa'), languages: [lang], selection: scope === 'all' ? null : { chapters: selectedChapters, front, back }, pdfaFirst: false });
+    onPreview({
+      title: t('Stampa'),
+      languages: [lang],
+      selection: scope === 'all' ? null : { chapters: selectedChapters, front, back },
+      pdfaFirst: false,
+    });
   };
   const toggle = (id: string) =>
     setChosen((old) => {
@@ -56,7 +68,11 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
         </button>
       }
     >
-      <p className="gx-hint">{t('La stampa non è un’esportazione: non modifica la tesi e non entra nelle statistiche. Nella finestra di stampa puoi anche scegliere un intervallo di pagine.')}</p>
+      <p className="gx-hint">
+        {t(
+          'La stampa non è un’esportazione: non modifica la tesi e non entra nelle statistiche. Nella finestra di stampa puoi anche scegliere un intervallo di pagine.',
+        )}
+      </p>
       <LanguageChooser thesis={thesis} value={lang} onChange={setLang} />
       <fieldset>
         {(
@@ -76,7 +92,8 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
           {thesis.chapters.map((chapter) => (
             <li key={chapter.id}>
               <label>
-                <input type="checkbox" checked={chosen.has(chapter.id)} onChange={() => toggle(chapter.id)} /> {numbers[chapter.id] ? `${numbers[chapter.id]}. ` : ''}
+                <input type="checkbox" checked={chosen.has(chapter.id)} onChange={() => toggle(chapter.id)} />{' '}
+                {numbers[chapter.id] ? `${numbers[chapter.id]}. ` : ''}
                 {chapter.title || t('Senza titolo')}
               </label>
             </li>
@@ -86,10 +103,12 @@ export function PrintDialog({ thesis, currentChapterId, onPreview, onClose }: Pr
       {scope !== 'all' && (
         <>
           <label>
-            <input type="checkbox" checked={front} onChange={(event) => setFront(event.target.checked)} /> {t('Includi frontespizio, dedica e indice')}
+            <input type="checkbox" checked={front} onChange={(event) => setFront(event.target.checked)} />{' '}
+            {t('Includi frontespizio, dedica e indice')}
           </label>
           <label>
-            <input type="checkbox" checked={back} onChange={(event) => setBack(event.target.checked)} /> {t('Includi bibliografia, collegamenti e ringraziamenti finali')}
+            <input type="checkbox" checked={back} onChange={(event) => setBack(event.target.checked)} />{' '}
+            {t('Includi bibliografia, collegamenti e ringraziamenti finali')}
           </label>
         </>
       )}

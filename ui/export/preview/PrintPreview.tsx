@@ -10,9 +10,23 @@ import { languageName } from '../labels';
 import { pdfaFailureText } from '../pdfa';
 import '../fonts.css';
 import './preview.css';
-import { measuredPages, measuresPages, previewDocument, type PreviewDocument, type PreviewDocumentOptions, type PreviewSelection } from './document';
+import {
+  measuredPages,
+  measuresPages,
+  previewDocument,
+  type PreviewDocument,
+  type PreviewDocumentOptions,
+  type PreviewSelection,
+} from './document';
 import { paginate, chapterPageCounts, type Pagination } from './paginate';
-import { defaultPdfASaveDeps, pdfaSavedText, savePdfAFromHost, savePdfAFromPickedFile, type PdfAOutcome, type PdfASaveDeps } from './pdfasave';
+import {
+  defaultPdfASaveDeps,
+  pdfaSavedText,
+  savePdfAFromHost,
+  savePdfAFromPickedFile,
+  type PdfAOutcome,
+  type PdfASaveDeps,
+} from './pdfasave';
 
 import type { ToastKind } from '../../state/notices';
 
@@ -75,7 +89,10 @@ export function PrintPreview(props: PrintPreviewProps) {
   const [render, setRender] = useState<RenderState>({ kind: 'rendering' });
   const [pdfa, setPdfa] = useState<PdfAState>('idle');
   const hostRef = useRef<HTMLDivElement>(null);
-  const doc: PreviewDocument = useMemo(() => previewDocument(thesis, lang, selection, { bibliography, viewHooks }), [thesis, lang, selection, bibliography, viewHooks]);
+  const doc: PreviewDocument = useMemo(
+    () => previewDocument(thesis, lang, selection, { bibliography, viewHooks }),
+    [thesis, lang, selection, bibliography, viewHooks],
+  );
   usePrintingPage(doc.pdfName.replace(/\.pdf$/i, ''));
 
   const paginateImpl = props.paginateImpl ?? paginate;
@@ -95,7 +112,8 @@ export function PrintPreview(props: PrintPreviewProps) {
           return;
         }
         setRender({ kind: 'ready', pages: result.pages });
-        if (onMeasured && measuresPages(thesis, lang, selection)) onMeasured(measuredPages(thesis, chapterPageCounts(result.pageElements())));
+        if (onMeasured && measuresPages(thesis, lang, selection))
+          onMeasured(measuredPages(thesis, chapterPageCounts(result.pageElements())));
       })
       .catch((error: unknown) => {
         if (cancelled) return;

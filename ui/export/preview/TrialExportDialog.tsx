@@ -76,7 +76,8 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
   const multilingual = thesisLanguages(thesis).length > 1;
   const io = props.save ?? { saveFile, writeFilesToFolder };
 
-  const preview = (pdfaFirst: boolean) => props.onPreview({ title: t('Esporta (prova) — anteprima'), languages, selection: null, pdfaFirst });
+  const preview = (pdfaFirst: boolean) =>
+    props.onPreview({ title: t('Esporta (prova) — anteprima'), languages, selection: null, pdfaFirst });
 
   const exportFile = async (format: (typeof fileFormats)[number], exporter: FileExporter) => {
     props.flushEdits?.();
@@ -85,11 +86,21 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
       let result: SaveResult | string;
       if (choice === allLanguages) {
         const files = [];
-        for (const lang of languages) files.push({ name: exportFileName(thesis.meta.title, format.id, { lang, multilingual }), data: await exporter(thesis, lang), mime: format.mime });
+        for (const lang of languages)
+          files.push({
+            name: exportFileName(thesis.meta.title, format.id, { lang, multilingual }),
+            data: await exporter(thesis, lang),
+            mime: format.mime,
+          });
         result = await io.writeFilesToFolder(files);
       } else {
         const data = await exporter(thesis, choice);
-        result = await io.saveFile({ defaultName: exportFileName(thesis.meta.title, format.id, { lang: choice, multilingual }), filters: [{ name: format.filter, extensions: [format.id] }], data, mime: format.mime });
+        result = await io.saveFile({
+          defaultName: exportFileName(thesis.meta.title, format.id, { lang: choice, multilingual }),
+          filters: [{ name: format.filter, extensions: [format.id] }],
+          data,
+          mime: format.mime,
+        });
       }
       if (result === 'downloaded') props.notify(t('File esportato nei download'), 'ok');
       else if (result) props.notify(t('Esportazione di prova completata'), 'ok');
@@ -102,7 +113,14 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
 
   const qrMode = thesis.meta.qrCodes === 'appendix' || thesis.meta.qrCodes === 'off' ? thesis.meta.qrCodes : 'footer';
   const card = (key: string, label: string, onClick: (() => void) | null, extra?: string) => (
-    <button type="button" key={key} className="gx-format-card" onClick={onClick ?? undefined} disabled={busy !== null || !onClick} aria-busy={busy === key}>
+    <button
+      type="button"
+      key={key}
+      className="gx-format-card"
+      onClick={onClick ?? undefined}
+      disabled={busy !== null || !onClick}
+      aria-busy={busy === key}
+    >
       {busy === key ? <span className="velmar-spinner" aria-hidden="true" /> : null}
       <span className="gx-format-label">{t(label)}</span>
       {extra ? <span className="gx-format-extra">{t(extra)}</span> : null}
@@ -111,7 +129,9 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
 
   return (
     <Dialog title={t('Esporta (prova)')} onClose={props.onClose}>
-      <p className="gx-hint">{t('Le esportazioni di prova servono per bozze, revisioni e controlli: non modificano la tesi e non entrano nelle statistiche.')}</p>
+      <p className="gx-hint">
+        {t('Le esportazioni di prova servono per bozze, revisioni e controlli: non modificano la tesi e non entrano nelle statistiche.')}
+      </p>
       {warn > 0 && (
         <p className="gx-warning" role="alert">
           {t('{n} figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.', { n: warn })}
@@ -138,7 +158,12 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
           <legend>{t('Appendici: sbobinature integrali')}</legend>
           {thesis.transcripts.map((transcript) => (
             <label key={transcript.id}>
-              <input type="checkbox" checked={Boolean(transcript.appendix)} onChange={(event) => props.onTranscriptAppendix(transcript.id, event.target.checked)} /> {String(transcript.title ?? '')}
+              <input
+                type="checkbox"
+                checked={Boolean(transcript.appendix)}
+                onChange={(event) => props.onTranscriptAppendix(transcript.id, event.target.checked)}
+              />{' '}
+              {String(transcript.title ?? '')}
               {typeof transcript.durationSec === 'number' ? ` · ${formatDuration(transcript.durationSec)}` : ''}
               {transcript.publicUrl ? ` · ${t('con QR')}` : ''}
             </label>
@@ -151,7 +176,9 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
         {card('pdfa', 'PDF/A (archiviazione)', () => preview(true))}
         {fileFormats.map((format) => {
           const exporter = props.exporters[format.id];
-          return exporter ? card(format.id, format.label, () => void exportFile(format, exporter)) : card(format.id, format.label, null, 'In arrivo');
+          return exporter
+            ? card(format.id, format.label, () => void exportFile(format, exporter))
+            : card(format.id, format.label, null, 'In arrivo');
         })}
         {card('soon', 'In arrivo', null, 'LaTeX · RTF · FB2. Nel frattempo esporta in Word, ODT o EPUB.')}
       </div>

@@ -35,7 +35,12 @@ export interface PreviewDocumentOptions {
   viewHooks?: ExportViewHooks;
 }
 
-export function previewDocument(thesis: Thesis, lang: string, selection: PreviewSelection | null | undefined, options: PreviewDocumentOptions = {}): PreviewDocument {
+export function previewDocument(
+  thesis: Thesis,
+  lang: string,
+  selection: PreviewSelection | null | undefined,
+  options: PreviewDocumentOptions = {},
+): PreviewDocument {
   const view = buildExportView(thesis, lang, 'print', options.viewHooks);
   const ctx = buildExportContext(view, 'print', { bibliography: options.bibliography });
   const html = buildDocumentHtml(ctx, {
@@ -44,14 +49,23 @@ export function previewDocument(thesis: Thesis, lang: string, selection: Preview
     chapters: selection?.chapters ? new Set(selection.chapters) : undefined,
   });
   const meta = view.meta;
-  const subject = [meta.thesisType, meta.degree, meta.university].map((part) => (part ?? '').trim()).filter(Boolean).join(' · ');
+  const subject = [meta.thesisType, meta.degree, meta.university]
+    .map((part) => (part ?? '').trim())
+    .filter(Boolean)
+    .join(' · ');
   return {
     lang: meta.docLang,
     html,
     css: printStylesheet(view),
     paper: paperFormat(view.layout.paper),
     pdfName: exportFileName(meta.title, 'pdf', { lang: meta.docLang, multilingual: (thesis.meta.languages?.secondary ?? []).length > 0 }),
-    pdfaInfo: { title: meta.title?.trim() || 'Tesi', author: meta.author ?? '', subject, lang: meta.docLang, creator: `Velmar ${appVersion}` },
+    pdfaInfo: {
+      title: meta.title?.trim() || 'Tesi',
+      author: meta.author ?? '',
+      subject,
+      lang: meta.docLang,
+      creator: `Velmar ${appVersion}`,
+    },
   };
 }
 

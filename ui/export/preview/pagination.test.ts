@@ -50,14 +50,18 @@ describe('pages printed from the preview', () => {
     ['B5', '498.9 x 708.66'],
     ['A5', '419.53 x 595.28'],
     ['Letter', '612 x 792'],
-  ])('prints %s pages at the paper size', async (paper, size) => {
-    const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { paper } });
-    const { path } = await printThesis(thesis, `paper-${paper}`);
-    const [w, h] = size.split(' x ').map(Number);
-    const [printedW, printedH] = pageSize(path);
-    expect(Math.abs(printedW - w)).toBeLessThan(1);
-    expect(Math.abs(printedH - h)).toBeLessThan(1);
-  }, 60_000);
+  ])(
+    'prints %s pages at the paper size',
+    async (paper, size) => {
+      const thesis = sampleThesis({ meta: { font: 'garamond' }, layout: { paper } });
+      const { path } = await printThesis(thesis, `paper-${paper}`);
+      const [w, h] = size.split(' x ').map(Number);
+      const [printedW, printedH] = pageSize(path);
+      expect(Math.abs(printedW - w)).toBeLessThan(1);
+      expect(Math.abs(printedH - h)).toBeLessThan(1);
+    },
+    60_000,
+  );
 
   describe('a sample thesis in EB Garamond', () => {
     let printed: Awaited<ReturnType<typeof printThesis>>;
@@ -102,7 +106,11 @@ describe('pages printed from the preview', () => {
       const firstLines = [1, tocPage, chapter1].map((page) => pageText(printed.path, page).trim().split('\n')[0].replace(/\s+/g, ''));
       expect(firstLines).toEqual(['UniversitàdiBologna', 'Indice', 'CAPITOLO1']);
       // The page after a chapter's first does have its running head.
-      expect(pageText(printed.path, chapter1 + 1).trim().split('\n')[0]).toMatch(/Stato dell’arte|La città lenta/);
+      expect(
+        pageText(printed.path, chapter1 + 1)
+          .trim()
+          .split('\n')[0],
+      ).toMatch(/Stato dell’arte|La città lenta/);
     });
 
     it('swaps the header slots on left-hand pages of a mirrored layout', () => {
@@ -122,7 +130,12 @@ describe('pages printed from the preview', () => {
     });
 
     it('converts the printed file to PDF/A that qpdf finds clean', async () => {
-      const pdfa = await convertToPdfA(printed.bytes, { title: 'La città lenta', author: 'Anna Rossi', lang: 'it', creator: 'Velmar 0.12.1' });
+      const pdfa = await convertToPdfA(printed.bytes, {
+        title: 'La città lenta',
+        author: 'Anna Rossi',
+        lang: 'it',
+        creator: 'Velmar 0.12.1',
+      });
       const path = join(dir, 'sample-pdfa.pdf');
       writeFileSync(path, pdfa);
       const check = spawnSync('qpdf', ['--check', path], { encoding: 'utf8' });
@@ -156,7 +169,10 @@ it('stops laying out pages once its pagination is aborted, and leaves the host e
         let laidOut = 0;
         const error = await window.velmarPaged
           .paginate({ html, css, lang, host, signal: controller.signal, onPage: (n) => ((laidOut = n), n === 3 && controller.abort()) })
-          .then(() => null, (e: Error) => e.name);
+          .then(
+            () => null,
+            (e: Error) => e.name,
+          );
         // Give a pagination that ignored the abort time to go on.
         await new Promise((resolve) => setTimeout(resolve, 500));
         return { error, laidOut, children: host.childElementCount };
@@ -176,7 +192,11 @@ describe('pagination of damaged and unusual theses', () => {
     thesis.chapters.push({ ...thesis.chapters[2], id: 'chEmpty001', title: 'Capitolo vuoto', content: { type: 'doc', content: [] } });
     thesis.chapters[2].content.content.push({
       type: 'paragraph',
-      content: [txt('Secondo una fonte cancellata'), { type: 'cite', attrs: { id: 'citeGone01', sourceId: 'srcGone001', page: '12' } }, txt(' il tema resta aperto.')],
+      content: [
+        txt('Secondo una fonte cancellata'),
+        { type: 'cite', attrs: { id: 'citeGone01', sourceId: 'srcGone001', page: '12' } },
+        txt(' il tema resta aperto.'),
+      ],
     });
     const { path, pages, counts } = await printThesis(thesis, 'damaged');
     expect(pages).toBeGreaterThan(3);
@@ -195,7 +215,12 @@ describe('pagination of damaged and unusual theses', () => {
       content: { type: 'doc', content: prose(350, `Capitolo ${i + 1}`) },
     }));
     const view = buildExportView(thesis, null, 'print');
-    const rendered = await renderInChromium(browser, buildDocumentHtml(buildExportContext(view, 'print')), printStylesheet(view), view.meta.docLang);
+    const rendered = await renderInChromium(
+      browser,
+      buildDocumentHtml(buildExportContext(view, 'print')),
+      printStylesheet(view),
+      view.meta.docLang,
+    );
     // The last paragraph is laid out, on one of the last pages (the back matter follows it).
     const lastParagraphPage = await rendered.page.evaluate(() => {
       const pages = [...document.querySelectorAll('.pagedjs_page')];

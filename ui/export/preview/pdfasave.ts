@@ -46,7 +46,12 @@ async function convertAndSave(bytes: Uint8Array, info: PdfAInfo, pdfName: string
  * Step one: print through the host and convert. Answers `fallback` without a host or when
  * the host cannot print ("unsupported", "timeout"); other failures throw.
  */
-export async function savePdfAFromHost(paper: PaperFormat, info: PdfAInfo, pdfName: string, deps: PdfASaveDeps = defaultPdfASaveDeps): Promise<PdfAOutcome> {
+export async function savePdfAFromHost(
+  paper: PaperFormat,
+  info: PdfAInfo,
+  pdfName: string,
+  deps: PdfASaveDeps = defaultPdfASaveDeps,
+): Promise<PdfAOutcome> {
   if (!deps.isHost()) return { kind: 'fallback' };
   let base64: string;
   try {
@@ -60,7 +65,11 @@ export async function savePdfAFromHost(paper: PaperFormat, info: PdfAInfo, pdfNa
 }
 
 /** Step two of the fallback: convert a PDF the user saved and picks. */
-export async function savePdfAFromPickedFile(info: PdfAInfo, pdfName: string, deps: PdfASaveDeps = defaultPdfASaveDeps): Promise<PdfAOutcome> {
+export async function savePdfAFromPickedFile(
+  info: PdfAInfo,
+  pdfName: string,
+  deps: PdfASaveDeps = defaultPdfASaveDeps,
+): Promise<PdfAOutcome> {
   const picked = await deps.pickPdf();
   if (!picked) return { kind: 'cancelled' };
   if (!looksLikePdf(picked.bytes)) throw new PdfAError('not-pdf', 'Il file non è un PDF leggibile');

@@ -29,7 +29,11 @@ function fakePaginate(pagesOf: string[][], fail = false) {
       }
       request.host.appendChild(page);
     }
-    return { pages: pagesOf.length, pageElements: () => Array.from(request.host.querySelectorAll<HTMLElement>('.pagedjs_page')), teardown: () => request.host.replaceChildren() };
+    return {
+      pages: pagesOf.length,
+      pageElements: () => Array.from(request.host.querySelectorAll<HTMLElement>('.pagedjs_page')),
+      teardown: () => request.host.replaceChildren(),
+    };
   };
 }
 
@@ -113,7 +117,16 @@ describe('print preview', () => {
     const { thesis, onMeasured, view } = preview({ paginateImpl });
     await screen.findByText(/1 pagine/);
     // The measured pages written back (and the active-time sampler) give the store a new thesis.
-    view.rerender(<PrintPreview thesis={{ ...thesis, stats: { ...thesis.stats } }} title="Stampa" languages={['it']} paginateImpl={paginateImpl} onClose={() => {}} onMeasured={onMeasured} />);
+    view.rerender(
+      <PrintPreview
+        thesis={{ ...thesis, stats: { ...thesis.stats } }}
+        title="Stampa"
+        languages={['it']}
+        paginateImpl={paginateImpl}
+        onClose={() => {}}
+        onMeasured={onMeasured}
+      />,
+    );
     await act(async () => {});
     expect(paginateImpl).toHaveBeenCalledTimes(1);
     expect(requests[0].signal?.aborted).toBe(false);
@@ -145,9 +158,12 @@ describe('print preview', () => {
     expect(onPdfaSaved).toHaveBeenCalledWith('/tmp/out.pdf', 'it');
   });
 
-  it('prints through the host\'s dialog on the thesis paper, and through the webview without a host', async () => {
+  it("prints through the host's dialog on the thesis paper, and through the webview without a host", async () => {
     const invoke = vi.fn(async () => 'printed');
-    const hostPreview = preview({ thesis: sampleThesis({ layout: { paper: 'A5' } }), pdfaDeps: deps({ invoke: invoke as PdfASaveDeps['invoke'] }) });
+    const hostPreview = preview({
+      thesis: sampleThesis({ layout: { paper: 'A5' } }),
+      pdfaDeps: deps({ invoke: invoke as PdfASaveDeps['invoke'] }),
+    });
     await screen.findByText(/4 pagine/);
     fireEvent.click(screen.getByRole('button', { name: 'Stampa / Salva PDF' }));
     expect(invoke).toHaveBeenCalledWith('print_dialog', { widthPt: 419.53, heightPt: 595.28 });
@@ -163,8 +179,24 @@ describe('print preview', () => {
   it.each([
     ['no host', deps({ isHost: () => false }), null],
     ['a host that cannot print', deps({}), null],
-    ['a host that timed out', deps({ invoke: async () => { throw new BridgeError('failed', 'print_to_pdf', 'timeout'); } }), null],
-    ['a failing host', deps({ invoke: async () => { throw new BridgeError('failed', 'print_to_pdf', 'finestra mancante'); } }), 'PDF/A non riuscito: finestra mancante'],
+    [
+      'a host that timed out',
+      deps({
+        invoke: async () => {
+          throw new BridgeError('failed', 'print_to_pdf', 'timeout');
+        },
+      }),
+      null,
+    ],
+    [
+      'a failing host',
+      deps({
+        invoke: async () => {
+          throw new BridgeError('failed', 'print_to_pdf', 'finestra mancante');
+        },
+      }),
+      'PDF/A non riuscito: finestra mancante',
+    ],
   ])('moves to the two-step fallback with %s', async (_name, d, toast) => {
     const { notify } = preview({ pdfaDeps: d });
     await screen.findByText(/4 pagine/);
@@ -206,7 +238,12 @@ describe('print dialog', () => {
     fireEvent.click(screen.getByLabelText(/2\. Risultati/));
     fireEvent.click(screen.getByLabelText('Includi bibliografia, collegamenti e ringraziamenti finali'));
     fireEvent.click(button);
-    expect(onPreview).toHaveBeenLastCalledWith({ title: 'Stampa', languages: ['it'], selection: { chapters: ['chapter003'], front: true, back: false }, pdfaFirst: false });
+    expect(onPreview).toHaveBeenLastCalledWith({
+      title: 'Stampa',
+      languages: ['it'],
+      selection: { chapters: ['chapter003'], front: true, back: false },
+      pdfaFirst: false,
+    });
     fireEvent.click(screen.getByLabelText('Solo il capitolo aperto'));
     fireEvent.click(button);
     expect(onPreview.mock.lastCall![0].selection.chapters).toEqual(['chapter002']);
@@ -219,7 +256,9 @@ describe('print dialog', () => {
     expect(options[0]).toMatch(/principale$/);
     expect(options[1]).toMatch(/ 0%$/);
     fireEvent.change(screen.getByRole('combobox'), { target: { value: 'en' } });
-    expect(screen.getByRole('note').textContent).toMatch(/^Traduzione non completa in: .+\. Le parti mancanti restano nella lingua principale\.$/);
+    expect(screen.getByRole('note').textContent).toMatch(
+      /^Traduzione non completa in: .+\. Le parti mancanti restano nella lingua principale\.$/,
+    );
   });
 });
 
@@ -241,9 +280,16 @@ describe('trial export dialog', () => {
     expect(word.disabled).toBe(true);
     expect(word.textContent).toContain('In arrivo');
     fireEvent.click(screen.getByRole('button', { name: /PDF\/A \(archiviazione\)/ }));
-    expect(props.onPreview).toHaveBeenCalledWith({ title: 'Esporta (prova) — anteprima', languages: ['it'], selection: null, pdfaFirst: true });
+    expect(props.onPreview).toHaveBeenCalledWith({
+      title: 'Esporta (prova) — anteprima',
+      languages: ['it'],
+      selection: null,
+      pdfaFirst: true,
+    });
     // One figure's library image is gone.
-    expect(screen.getByRole('alert').textContent).toBe('1 figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.');
+    expect(screen.getByRole('alert').textContent).toBe(
+      '1 figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.',
+    );
   });
 
   it('builds and saves a file with an existing exporter, and reports failures', async () => {
@@ -258,7 +304,12 @@ describe('trial export dialog', () => {
     render(<TrialExportDialog thesis={sampleThesis()} exporters={{ md }} save={{ saveFile, writeFilesToFolder }} {...props} />);
     fireEvent.click(screen.getByRole('button', { name: /Markdown/ }));
     await waitFor(() => expect(props.notify).toHaveBeenCalledWith('Esportazione di prova completata', 'ok'));
-    expect(saveFile).toHaveBeenCalledWith({ defaultName: 'La città lenta.md', filters: [{ name: 'Markdown', extensions: ['md'] }], data: '# it', mime: 'text/markdown' });
+    expect(saveFile).toHaveBeenCalledWith({
+      defaultName: 'La città lenta.md',
+      filters: [{ name: 'Markdown', extensions: ['md'] }],
+      data: '# it',
+      mime: 'text/markdown',
+    });
     fail = true;
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: /Markdown/ }));
@@ -271,7 +322,14 @@ describe('trial export dialog', () => {
     const saveFile = vi.fn();
     const writeFilesToFolder = vi.fn(async () => 'downloaded' as const);
     const thesis = sampleThesis({ meta: { languages: { primary: 'it', secondary: ['en'] } } });
-    render(<TrialExportDialog thesis={thesis} exporters={{ txt: async (_t, lang) => lang }} save={{ saveFile, writeFilesToFolder }} {...props} />);
+    render(
+      <TrialExportDialog
+        thesis={thesis}
+        exporters={{ txt: async (_t, lang) => lang }}
+        save={{ saveFile, writeFilesToFolder }}
+        {...props}
+      />,
+    );
     fireEvent.change(screen.getByRole('combobox'), { target: { value: 'all' } });
     fireEvent.click(screen.getByRole('button', { name: /Solo testo/ }));
     await waitFor(() => expect(props.notify).toHaveBeenCalledWith('File esportato nei download', 'ok'));

@@ -39,7 +39,15 @@ export function pagedBundle(): Promise<string> {
 export function launchChromium(): Promise<Browser> {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
   });
 }
 
@@ -63,13 +71,21 @@ export interface Rendered {
 /** A fresh page with an empty `#host` element and the pagination module as `window.velmarPaged`. */
 export async function pagedPage(browser: Browser, fontFaces = ''): Promise<Page> {
   const page = await browser.newPage();
-  await page.setContent(`<!doctype html><html><head><meta charset="utf-8"><style>${fontFaces}</style></head><body><div id="host"></div></body></html>`);
+  await page.setContent(
+    `<!doctype html><html><head><meta charset="utf-8"><style>${fontFaces}</style></head><body><div id="host"></div></body></html>`,
+  );
   await page.addScriptTag({ content: await pagedBundle() });
   return page;
 }
 
 /** Paginates a document in a fresh page of the browser. */
-export async function renderInChromium(browser: Browser, html: string, css: string, lang: string, options: { hideFinished?: boolean; fontFaces?: string } = {}): Promise<Rendered> {
+export async function renderInChromium(
+  browser: Browser,
+  html: string,
+  css: string,
+  lang: string,
+  options: { hideFinished?: boolean; fontFaces?: string } = {},
+): Promise<Rendered> {
   const page = await pagedPage(browser, options.fontFaces);
   const result = await page.evaluate(
     async ({ html, css, lang, hideFinished }) => {

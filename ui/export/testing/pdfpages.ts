@@ -25,7 +25,11 @@ export function findPage(path: string, pages: number, needle: string, from = 1):
 /** The words of the top line of a page, with their left edges. */
 export function topLineWords(path: string, page: number): { x: number; text: string }[] {
   const xml = run('pdftotext', ['-bbox', '-f', String(page), '-l', String(page), path, '-']);
-  const all = [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]), text: m[3] }));
+  const all = [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({
+    x: Number(m[1]),
+    y: Number(m[2]),
+    text: m[3],
+  }));
   const top = Math.min(...all.map((w) => w.y));
   return all.filter((w) => w.y - top < 3).map(({ x, text }) => ({ x, text }));
 }
@@ -40,7 +44,11 @@ export const embeddedFont = /\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/;
  * The sample thesis's running heads on the first two pages after `from` that show both the
  * title ("… lenta") and a chapter: where each starts, and whether the page is a left-hand one.
  */
-export function sampleRunningHeads(path: string, pages: number, from: number): { page: number; left: boolean; titleX: number; chapterX: number }[] {
+export function sampleRunningHeads(
+  path: string,
+  pages: number,
+  from: number,
+): { page: number; left: boolean; titleX: number; chapterX: number }[] {
   const heads = [];
   for (let page = from; page <= pages && heads.length < 2; page++) {
     const words = topLineWords(path, page);

@@ -54,7 +54,11 @@ export class HttpHost implements HostTransport {
     const response = await this.send(args, body, prefixes);
     const location = response.headers.get('location');
     const bytes = new Uint8Array(await response.arrayBuffer());
-    return { status: response.status, body: new TextDecoder().decode(bytes), location: location && visibleAscii.test(location) ? location : null };
+    return {
+      status: response.status,
+      body: new TextDecoder().decode(bytes),
+      location: location && visibleAscii.test(location) ? location : null,
+    };
   }
 
   private async send(args: Record<string, unknown>, body: string | Uint8Array | undefined, prefixes: string[]): Promise<Response> {

@@ -23,7 +23,10 @@ export function LinksPanel() {
         {t('Inserisci un rimando')}
       </button>
       <p className="hint">
-        {t('I rimandi si aggiornano da soli quando sposti capitoli o paragrafi. Nel testo: {key}+clic o doppio clic su un rimando per raggiungerlo.', { key: isMac() ? '⌘' : 'Ctrl' })}
+        {t(
+          'I rimandi si aggiornano da soli quando sposti capitoli o paragrafi. Nel testo: {key}+clic o doppio clic su un rimando per raggiungerlo.',
+          { key: isMac() ? '⌘' : 'Ctrl' },
+        )}
       </p>
       {links.brokenInThesis > 0 && (
         <p className="hint is-warning">

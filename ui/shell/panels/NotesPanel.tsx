@@ -27,13 +27,18 @@ function NoteItem({ note }: { note: Note }) {
       <li className="panel-item">
         <textarea rows={4} value={editing} onChange={(e) => setEditing(e.target.value)} autoFocus />
         <div className="button-row">
-          <button type="button" onClick={() => {
-            updateNote(note.id, { text: editing });
-            setEditing(null);
-          }}>
+          <button
+            type="button"
+            onClick={() => {
+              updateNote(note.id, { text: editing });
+              setEditing(null);
+            }}
+          >
             {t('Salva')}
           </button>
-          <button type="button" onClick={() => setEditing(null)}>{t('Annulla')}</button>
+          <button type="button" onClick={() => setEditing(null)}>
+            {t('Annulla')}
+          </button>
         </div>
       </li>
     );
@@ -54,10 +59,22 @@ function NoteItem({ note }: { note: Note }) {
         {note.used && ` · ${t('inserito')}`}
       </span>
       <span className="panel-item-tools">
-        <button type="button" className="icon-button" onClick={insert} aria-label={t('Inserisci nel testo')} title={t('Inserisci nel testo')}>
+        <button
+          type="button"
+          className="icon-button"
+          onClick={insert}
+          aria-label={t('Inserisci nel testo')}
+          title={t('Inserisci nel testo')}
+        >
           <ArrowDownToLine size={15} />
         </button>
-        <button type="button" className="icon-button" onClick={() => setEditing(note.text)} aria-label={t('Modifica')} title={t('Modifica')}>
+        <button
+          type="button"
+          className="icon-button"
+          onClick={() => setEditing(note.text)}
+          aria-label={t('Modifica')}
+          title={t('Modifica')}
+        >
           <Pencil size={15} />
         </button>
         <button type="button" className="icon-button" onClick={() => removeNote(note.id)} aria-label={t('Elimina')} title={t('Elimina')}>
@@ -98,7 +115,8 @@ export function NotesPanel() {
         {t('Aggiungi appunto')}
       </button>
       <p className="hint">
-        {t('Trascina un appunto nel testo, oppure usa')} <ArrowDownToLine size={13} aria-label={t('Inserisci nel testo')} /> {t('per inserirlo dove si trova il cursore.')}
+        {t('Trascina un appunto nel testo, oppure usa')} <ArrowDownToLine size={13} aria-label={t('Inserisci nel testo')} />{' '}
+        {t('per inserirlo dove si trova il cursore.')}
       </p>
       {used > 0 && (
         <label className="switch">

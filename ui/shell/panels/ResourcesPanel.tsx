@@ -39,14 +39,30 @@ export function ResourcesPanel() {
   return (
     <div className="panel">
       <input value={url} placeholder="https://…" onChange={(e) => setUrl(e.target.value)} onKeyDown={onEnter} aria-label={t('Indirizzo')} />
-      <input value={title} placeholder={t('Titolo (facoltativo)')} onChange={(e) => setTitle(e.target.value)} onKeyDown={onEnter} aria-label={t('Titolo (facoltativo)')} />
-      <input value={note} placeholder={t('Nota (facoltativa)')} onChange={(e) => setNote(e.target.value)} onKeyDown={onEnter} aria-label={t('Nota (facoltativa)')} />
+      <input
+        value={title}
+        placeholder={t('Titolo (facoltativo)')}
+        onChange={(e) => setTitle(e.target.value)}
+        onKeyDown={onEnter}
+        aria-label={t('Titolo (facoltativo)')}
+      />
+      <input
+        value={note}
+        placeholder={t('Nota (facoltativa)')}
+        onChange={(e) => setNote(e.target.value)}
+        onKeyDown={onEnter}
+        aria-label={t('Nota (facoltativa)')}
+      />
       <button type="button" className="primary" disabled={!url.trim()} onClick={save}>
         {t('Salva link')}
       </button>
-      {resources.length > 4 && <input type="search" value={query} placeholder={t('Cerca tra le risorse…')} onChange={(e) => setQuery(e.target.value)} />}
+      {resources.length > 4 && (
+        <input type="search" value={query} placeholder={t('Cerca tra le risorse…')} onChange={(e) => setQuery(e.target.value)} />
+      )}
       {shown.length === 0 ? (
-        <p className="hint">{query.trim() ? t('Nessun risultato.') : t('Salva qui i siti, gli articoli e i documenti che consulti più spesso.')}</p>
+        <p className="hint">
+          {query.trim() ? t('Nessun risultato.') : t('Salva qui i siti, gli articoli e i documenti che consulti più spesso.')}
+        </p>
       ) : (
         <ul className="panel-list">
           {shown.map((resource) => (
@@ -60,11 +76,22 @@ export function ResourcesPanel() {
                 event.dataTransfer.effectAllowed = 'copy';
               }}
             >
-              <input className="panel-item-title" value={resource.title} aria-label={t('Titolo')} onChange={(e) => updateResource(resource.id, { title: e.target.value })} />
+              <input
+                className="panel-item-title"
+                value={resource.title}
+                aria-label={t('Titolo')}
+                onChange={(e) => updateResource(resource.id, { title: e.target.value })}
+              />
               <span className="panel-item-meta">{resource.url}</span>
               {resource.note && <p className="panel-item-text">{resource.note}</p>}
               <span className="panel-item-tools">
-                <button type="button" className="icon-button" onClick={() => void openExternal(resource.url)} aria-label={t('Apri nel browser')} title={t('Apri nel browser')}>
+                <button
+                  type="button"
+                  className="icon-button"
+                  onClick={() => void openExternal(resource.url)}
+                  aria-label={t('Apri nel browser')}
+                  title={t('Apri nel browser')}
+                >
                   <ExternalLink size={15} />
                 </button>
                 <button
@@ -76,7 +103,13 @@ export function ResourcesPanel() {
                 >
                   <Link2 size={15} />
                 </button>
-                <button type="button" className="icon-button" onClick={() => removeResource(resource.id)} aria-label={t('Elimina')} title={t('Elimina')}>
+                <button
+                  type="button"
+                  className="icon-button"
+                  onClick={() => removeResource(resource.id)}
+                  aria-label={t('Elimina')}
+                  title={t('Elimina')}
+                >
                   <Trash2 size={15} />
                 </button>
               </span>

@@ -49,10 +49,27 @@ describe('internal links', () => {
       type: 'doc',
       content: [
         { type: 'heading', attrs: { level: 2, id: 'sec1' }, content: [{ type: 'text', text: 'Metodo' }] },
-        { type: 'paragraph', content: [{ type: 'text', text: 'Vedi ' }, { type: 'xref', attrs: { target: 'gone' } }] },
+        {
+          type: 'paragraph',
+          content: [
+            { type: 'text', text: 'Vedi ' },
+            { type: 'xref', attrs: { target: 'gone' } },
+          ],
+        },
       ],
     };
-    b.content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Come in ' }, { type: 'xref', attrs: { target: 'sec1' } }] }] };
+    b.content = {
+      type: 'doc',
+      content: [
+        {
+          type: 'paragraph',
+          content: [
+            { type: 'text', text: 'Come in ' },
+            { type: 'xref', attrs: { target: 'sec1' } },
+          ],
+        },
+      ],
+    };
     const outline = computeOutline(thesis);
     const links = chapterLinks(thesis, outline, listCrossReferences(thesis), a.id);
     expect(links.outgoing).toEqual([{ target: 'gone', entry: null, context: expect.stringMatching(/^Vedi/) }]);

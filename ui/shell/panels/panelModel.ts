@@ -67,7 +67,12 @@ export function chapterLinks(thesis: Thesis, outline: Outline, references: reado
     .map((r) => ({ target: r.target, entry: outline.targets[r.target] ?? null, context: r.context }));
   const incoming = references
     .filter((r) => r.chapterId !== chapterId && outline.targets[r.target]?.chapterId === chapterId)
-    .map((r) => ({ fromChapterId: r.chapterId, fromLabel: chapterName(r.chapterId), entry: outline.targets[r.target], context: r.context }));
+    .map((r) => ({
+      fromChapterId: r.chapterId,
+      fromLabel: chapterName(r.chapterId),
+      entry: outline.targets[r.target],
+      context: r.context,
+    }));
   const targets = outline.list.filter((e) => e.chapterId === chapterId && e.kind !== 'chapter');
   const brokenInThesis = references.filter((r) => !outline.targets[r.target]).length;
   return { outgoing, incoming, targets, brokenInThesis };

@@ -69,7 +69,14 @@ export function AppSettingsDialog() {
     >
       <div className="settings-tabs horizontal" role="tablist">
         {appTabs.map((entry) => (
-          <button key={entry.id} type="button" role="tab" aria-selected={entry.id === tab} className={entry.id === tab ? 'is-active' : ''} onClick={() => setTab(entry.id)}>
+          <button
+            key={entry.id}
+            type="button"
+            role="tab"
+            aria-selected={entry.id === tab}
+            className={entry.id === tab ? 'is-active' : ''}
+            onClick={() => setTab(entry.id)}
+          >
             {t(entry.label)}
           </button>
         ))}

@@ -60,7 +60,12 @@ export function PaperColorBox() {
       )}
       {layout.paperMode === 'color' && (
         <div className="paper-colors">
-          <input type="color" value={parseHex(layout.paperColor) ? layout.paperColor : '#ffffff'} aria-label={t('Colore libero')} onChange={(e) => chooseColor(e.target.value.toUpperCase())} />
+          <input
+            type="color"
+            value={parseHex(layout.paperColor) ? layout.paperColor : '#ffffff'}
+            aria-label={t('Colore libero')}
+            onChange={(e) => chooseColor(e.target.value.toUpperCase())}
+          />
           <input
             className="paper-hex"
             value={hex}
@@ -70,21 +75,35 @@ export function PaperColorBox() {
             onKeyDown={(e) => e.key === 'Enter' && chooseColor(hex.trim().toUpperCase())}
           />
           <div className="swatches">
-            {[...paperPresets.map((p) => ({ label: t(p.name), color: p.color })), ...recent.map((color) => ({ label: color, color }))].map((swatch, i) => (
-              <button key={`${swatch.color}-${i}`} type="button" className="swatch" title={swatch.label} aria-label={swatch.label} style={{ background: swatch.color }} onClick={() => chooseColor(swatch.color)} />
-            ))}
+            {[...paperPresets.map((p) => ({ label: t(p.name), color: p.color })), ...recent.map((color) => ({ label: color, color }))].map(
+              (swatch, i) => (
+                <button
+                  key={`${swatch.color}-${i}`}
+                  type="button"
+                  className="swatch"
+                  title={swatch.label}
+                  aria-label={swatch.label}
+                  style={{ background: swatch.color }}
+                  onClick={() => chooseColor(swatch.color)}
+                />
+              ),
+            )}
           </div>
           {palette.dark && <p className="hint">{t('Foglio scuro: il testo diventa chiaro per restare leggibile.')}</p>}
         </div>
       )}
       <Switch
-        label={t('Usa questo colore anche nell’esportazione (PDF, Word, sito web). Se non è attivo il colore vale solo per lo schermo e la tesi esce su carta bianca.')}
+        label={t(
+          'Usa questo colore anche nell’esportazione (PDF, Word, sito web). Se non è attivo il colore vale solo per lo schermo e la tesi esce su carta bianca.',
+        )}
         checked={layout.paperInExport}
         onChange={(v) => update({ paperInExport: v })}
       />
       {layout.paperInExport && layout.paperMode !== 'white' && (
         <p className="hint">
-          {t('In Word il colore della pagina si vede sullo schermo; per stamparlo attiva «Stampa colori e immagini di sfondo» nelle opzioni di stampa di Word.')}
+          {t(
+            'In Word il colore della pagina si vede sullo schermo; per stamparlo attiva «Stampa colori e immagini di sfondo» nelle opzioni di stampa di Word.',
+          )}
         </p>
       )}
       <div className="paper-preview" style={{ background: palette.background, color: palette.text, fontFamily: fontStack(font) }}>

@@ -43,7 +43,12 @@ function ThesisTab() {
   const [meta, update] = useMeta();
   const protectedThesis = useThesis((s) => s.crypto !== null);
   const text = (key: keyof Meta, label: string, placeholder?: string) => (
-    <TextField label={t(label)} value={String(meta[key] ?? '')} placeholder={placeholder && t(placeholder)} onChange={(v) => update({ [key]: v })} />
+    <TextField
+      label={t(label)}
+      value={String(meta[key] ?? '')}
+      placeholder={placeholder && t(placeholder)}
+      onChange={(v) => update({ [key]: v })}
+    />
   );
   return (
     <>
@@ -58,7 +63,10 @@ function ThesisTab() {
         <SelectField
           label={t('Tipo di tesi')}
           value={meta.thesisType}
-          options={thesisTypeChoices(thesisTypes.map((type) => t(type)), meta.thesisType).map((type) => ({ value: type, label: type }))}
+          options={thesisTypeChoices(
+            thesisTypes.map((type) => t(type)),
+            meta.thesisType,
+          ).map((type) => ({ value: type, label: type }))}
           onChange={(v) => update({ thesisType: v })}
         />
         {text('supervisor', 'Relatore/Relatrice', 'Prof. …')}
@@ -71,15 +79,27 @@ function ThesisTab() {
           <>
             <p>{t('Questa tesi è cifrata con una password. Il file .velmar e la copia automatica non sono leggibili senza di essa.')}</p>
             <div className="button-row">
-              <button type="button" onClick={() => openProtection('change')}>{t('Cambia password')}</button>
-              <button type="button" onClick={() => openProtection('recovery')}>{t('Nuovo codice di recupero')}</button>
-              <button type="button" onClick={() => openProtection('remove')}>{t('Togli la password')}</button>
+              <button type="button" onClick={() => openProtection('change')}>
+                {t('Cambia password')}
+              </button>
+              <button type="button" onClick={() => openProtection('recovery')}>
+                {t('Nuovo codice di recupero')}
+              </button>
+              <button type="button" onClick={() => openProtection('remove')}>
+                {t('Togli la password')}
+              </button>
             </div>
           </>
         ) : (
           <>
-            <p>{t('Cifra la tesi e tutto il suo contenuto (testo, immagini, allegati) con una password scelta da te. Utile se condividi il computer o porti la tesi su una chiavetta.')}</p>
-            <button type="button" onClick={() => openProtection('enable')}>{t('Proteggi con una password')}</button>
+            <p>
+              {t(
+                'Cifra la tesi e tutto il suo contenuto (testo, immagini, allegati) con una password scelta da te. Utile se condividi il computer o porti la tesi su una chiavetta.',
+              )}
+            </p>
+            <button type="button" onClick={() => openProtection('enable')}>
+              {t('Proteggi con una password')}
+            </button>
           </>
         )}
       </section>
@@ -92,14 +112,28 @@ function PageTab() {
   const [layout, updateLayout] = useLayout();
   const current = fontChoices.find((f) => f.id === meta.font) ?? fontChoices[0];
   const margin = (key: 'marginTop' | 'marginBottom' | 'marginInner' | 'marginOuter', label: string) => (
-    <NumberField label={t(label)} value={layout[key]} min={1} max={6} step={0.1} onChange={(v) => updateLayout({ [key]: Math.min(6, Math.max(1, v)) })} />
+    <NumberField
+      label={t(label)}
+      value={layout[key]}
+      min={1}
+      max={6}
+      step={0.1}
+      onChange={(v) => updateLayout({ [key]: Math.min(6, Math.max(1, v)) })}
+    />
   );
   return (
     <>
       <fieldset className="font-cards">
         <legend>{t('Font della tesi')}</legend>
         {fontChoices.map((choice) => (
-          <button type="button" key={choice.id} className={`font-card${choice.id === current.id ? ' is-selected' : ''}`} aria-pressed={choice.id === current.id} style={{ fontFamily: choice.stack }} onClick={() => updateMeta({ font: choice.id })}>
+          <button
+            type="button"
+            key={choice.id}
+            className={`font-card${choice.id === current.id ? ' is-selected' : ''}`}
+            aria-pressed={choice.id === current.id}
+            style={{ fontFamily: choice.stack }}
+            onClick={() => updateMeta({ font: choice.id })}
+          >
             <span className="font-card-sample">Aa</span>
             <span className="font-card-name">{choice.label}</span>
             {choice.stored && <span className="font-card-badge">{t('incluso')}</span>}
@@ -108,12 +142,32 @@ function PageTab() {
       </fieldset>
       <Hint>{t('Tutto il testo, anche quello incollato da altre fonti, viene mostrato ed esportato con questo font.')}</Hint>
       {!current.stored && (
-        <Hint>{t('{font} è un font di sistema: su computer dove non è installato viene sostituito da uno simile. I font con l’etichetta «incluso» funzionano ovunque.', { font: current.label })}</Hint>
+        <Hint>
+          {t(
+            '{font} è un font di sistema: su computer dove non è installato viene sostituito da uno simile. I font con l’etichetta «incluso» funzionano ovunque.',
+            { font: current.label },
+          )}
+        </Hint>
       )}
       <div className="field-grid">
-        <SelectField label={t('Corpo del testo (pt)')} value={meta.fontSize} options={fontSizes.map((v) => ({ value: v, label: decimalComma(v, ' pt') }))} onChange={(v) => updateMeta({ fontSize: v })} />
-        <SelectField label={t('Interlinea')} value={meta.lineHeight} options={lineHeights.map((v) => ({ value: v, label: decimalComma(v) }))} onChange={(v) => updateMeta({ lineHeight: v })} />
-        <SelectField label={t('Formato carta')} value={layout.paper} options={paperChoices.map((c) => ({ value: c.value, label: t(c.label) }))} onChange={(v) => updateLayout({ paper: v })} />
+        <SelectField
+          label={t('Corpo del testo (pt)')}
+          value={meta.fontSize}
+          options={fontSizes.map((v) => ({ value: v, label: decimalComma(v, ' pt') }))}
+          onChange={(v) => updateMeta({ fontSize: v })}
+        />
+        <SelectField
+          label={t('Interlinea')}
+          value={meta.lineHeight}
+          options={lineHeights.map((v) => ({ value: v, label: decimalComma(v) }))}
+          onChange={(v) => updateMeta({ lineHeight: v })}
+        />
+        <SelectField
+          label={t('Formato carta')}
+          value={layout.paper}
+          options={paperChoices.map((c) => ({ value: c.value, label: t(c.label) }))}
+          onChange={(v) => updateLayout({ paper: v })}
+        />
         {margin('marginTop', 'Margine superiore (cm)')}
         {margin('marginBottom', 'Margine inferiore (cm)')}
         {margin('marginInner', 'Margine interno / rilegatura (cm)')}
@@ -121,7 +175,10 @@ function PageTab() {
       </div>
       <PaperColorBox />
       <Hint>
-        {t('Con queste impostazioni una pagina contiene circa {n} parole: il conteggio delle pagine nella barra laterale è una stima basata su questo valore.', { n: wordsPerPage(meta.fontSize, meta.lineHeight) })}
+        {t(
+          'Con queste impostazioni una pagina contiene circa {n} parole: il conteggio delle pagine nella barra laterale è una stima basata su questo valore.',
+          { n: wordsPerPage(meta.fontSize, meta.lineHeight) },
+        )}
       </Hint>
     </>
   );
@@ -135,7 +192,12 @@ function HeadsTab() {
   const field = (key: HeadKey, label: string) => (
     <label className="field">
       <span>{t(label)}</span>
-      <input value={layout[key]} placeholder={t('vuoto')} onFocus={() => (lastField.current = key)} onChange={(e) => update({ [key]: e.target.value })} />
+      <input
+        value={layout[key]}
+        placeholder={t('vuoto')}
+        onFocus={() => (lastField.current = key)}
+        onChange={(e) => update({ [key]: e.target.value })}
+      />
     </label>
   );
   return (
@@ -143,7 +205,12 @@ function HeadsTab() {
       <Hint>{t('Scegli cosa mostrare in alto e in basso in ogni pagina. Fai clic su un campo e poi su un segnaposto per inserirlo.')}</Hint>
       <div className="button-row">
         {placeholderButtons.map((b) => (
-          <button type="button" key={b.token} onMouseDown={(e) => e.preventDefault()} onClick={() => update({ [lastField.current]: appendToken(layout[lastField.current], b.token) })}>
+          <button
+            type="button"
+            key={b.token}
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => update({ [lastField.current]: appendToken(layout[lastField.current], b.token) })}
+          >
             {t(b.label)}
           </button>
         ))}
@@ -160,8 +227,16 @@ function HeadsTab() {
         {field('footerCenter', 'Centro')}
         {field('footerRight', 'Destra')}
       </div>
-      <Switch label={t('Nascondi l’intestazione sulla prima pagina di ogni capitolo')} checked={layout.hideOnChapterStart} onChange={(v) => update({ hideOnChapterStart: v })} />
-      <Switch label={t('Pagine affiancate (stampa fronte-retro): sinistra e destra si scambiano sulle pagine pari')} checked={layout.mirrored} onChange={(v) => update({ mirrored: v })} />
+      <Switch
+        label={t('Nascondi l’intestazione sulla prima pagina di ogni capitolo')}
+        checked={layout.hideOnChapterStart}
+        onChange={(v) => update({ hideOnChapterStart: v })}
+      />
+      <Switch
+        label={t('Pagine affiancate (stampa fronte-retro): sinistra e destra si scambiano sulle pagine pari')}
+        checked={layout.mirrored}
+        onChange={(v) => update({ mirrored: v })}
+      />
     </>
   );
 }
@@ -170,14 +245,37 @@ function DedicationTab() {
   const [meta, update] = useMeta();
   return (
     <>
-      <TextField label={t('Dedica')} lines={3} value={meta.dedication} placeholder={t('A mia nonna, che mi ha insegnato a leggere.')} onChange={(v) => update({ dedication: v })} />
+      <TextField
+        label={t('Dedica')}
+        lines={3}
+        value={meta.dedication}
+        placeholder={t('A mia nonna, che mi ha insegnato a leggere.')}
+        onChange={(v) => update({ dedication: v })}
+      />
       <Hint>{t('Viene impaginata da sola, su una pagina dopo il frontespizio, allineata a destra.')}</Hint>
-      <TextField label={t('Ringraziamenti')} lines={8} value={meta.acknowledgements} placeholder={t('Desidero ringraziare…')} onChange={(v) => update({ acknowledgements: v })} />
+      <TextField
+        label={t('Ringraziamenti')}
+        lines={8}
+        value={meta.acknowledgements}
+        placeholder={t('Desidero ringraziare…')}
+        onChange={(v) => update({ acknowledgements: v })}
+      />
       <fieldset className="choices">
         <legend>{t('Posizione dei ringraziamenti')}</legend>
-        {([['start', 'All’inizio, dopo la dedica'], ['end', 'Alla fine della tesi']] as const).map(([value, label]) => (
+        {(
+          [
+            ['start', 'All’inizio, dopo la dedica'],
+            ['end', 'Alla fine della tesi'],
+          ] as const
+        ).map(([value, label]) => (
           <label key={value}>
-            <input type="radio" name="ack-position" checked={meta.acknowledgementsPosition === value} onChange={() => update({ acknowledgementsPosition: value })} /> {t(label)}
+            <input
+              type="radio"
+              name="ack-position"
+              checked={meta.acknowledgementsPosition === value}
+              onChange={() => update({ acknowledgementsPosition: value })}
+            />{' '}
+            {t(label)}
           </label>
         ))}
       </fieldset>
@@ -190,8 +288,18 @@ function GoalsTab() {
   const [meta, update] = useMeta();
   return (
     <>
-      <NumberField label={t('Obiettivo di parole')} value={meta.wordGoal} min={0} step={1000} onChange={(v) => update({ wordGoal: Math.max(0, Math.round(v)) })} />
-      <Hint>{t('Una tesi triennale va di solito da 10.000 a 25.000 parole, una magistrale da 25.000 a 50.000: verifica il regolamento del tuo corso.')}</Hint>
+      <NumberField
+        label={t('Obiettivo di parole')}
+        value={meta.wordGoal}
+        min={0}
+        step={1000}
+        onChange={(v) => update({ wordGoal: Math.max(0, Math.round(v)) })}
+      />
+      <Hint>
+        {t(
+          'Una tesi triennale va di solito da 10.000 a 25.000 parole, una magistrale da 25.000 a 50.000: verifica il regolamento del tuo corso.',
+        )}
+      </Hint>
       <label className="field">
         <span>{t('Data di consegna')}</span>
         <input type="date" value={meta.deadline} onChange={(e) => update({ deadline: e.target.value })} />
@@ -231,7 +339,14 @@ export function ThesisSettingsDialog() {
       <div className="settings-layout">
         <div className="settings-tabs" role="tablist">
           {settingsTabs.map((entry) => (
-            <button key={entry.id} type="button" role="tab" aria-selected={entry.id === active} className={entry.id === active ? 'is-active' : ''} onClick={() => openDialog('settings', { tab: entry.id })}>
+            <button
+              key={entry.id}
+              type="button"
+              role="tab"
+              aria-selected={entry.id === active}
+              className={entry.id === active ? 'is-active' : ''}
+              onClick={() => openDialog('settings', { tab: entry.id })}
+            >
               {t(entry.label)}
             </button>
           ))}

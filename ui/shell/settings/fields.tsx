@@ -1,7 +1,19 @@
 // Small bound fields of the settings dialog: every change writes through to the store.
 import type { ReactNode } from 'react';
 
-export function TextField({ label, value, onChange, placeholder, lines }: { label: string; value: string; onChange: (v: string) => void; placeholder?: string; lines?: number }) {
+export function TextField({
+  label,
+  value,
+  onChange,
+  placeholder,
+  lines,
+}: {
+  label: string;
+  value: string;
+  onChange: (v: string) => void;
+  placeholder?: string;
+  lines?: number;
+}) {
   return (
     <label className="field">
       <span>{label}</span>
@@ -14,7 +26,21 @@ export function TextField({ label, value, onChange, placeholder, lines }: { labe
   );
 }
 
-export function NumberField({ label, value, onChange, min, max, step }: { label: string; value: number; onChange: (v: number) => void; min?: number; max?: number; step?: number }) {
+export function NumberField({
+  label,
+  value,
+  onChange,
+  min,
+  max,
+  step,
+}: {
+  label: string;
+  value: number;
+  onChange: (v: number) => void;
+  min?: number;
+  max?: number;
+  step?: number;
+}) {
   return (
     <label className="field">
       <span>{label}</span>
@@ -33,7 +59,17 @@ export function NumberField({ label, value, onChange, min, max, step }: { label:
   );
 }
 
-export function SelectField<T extends string | number>({ label, value, options, onChange }: { label: string; value: T; options: ReadonlyArray<{ value: T; label: string }>; onChange: (v: T) => void }) {
+export function SelectField<T extends string | number>({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: T;
+  options: ReadonlyArray<{ value: T; label: string }>;
+  onChange: (v: T) => void;
+}) {
   return (
     <label className="field">
       <span>{label}</span>

@@ -42,17 +42,17 @@ export function chooseArchiveEntries(paths: readonly string[], language: string)
     if (path.toLowerCase().includes(code)) s += 1;
     return s;
   };
-  const candidates = paths.filter(
-    (p) => !p.endsWith('/') && /\.(aff|dic|dat)$/i.test(p) && !/^hyph_/i.test(baseName(p)),
-  );
+  const candidates = paths.filter((p) => !p.endsWith('/') && /\.(aff|dic|dat)$/i.test(p) && !/^hyph_/i.test(baseName(p)));
   const stem = (p: string) => p.replace(/\.[^.]+$/, '');
   const affs = new Set(candidates.filter((p) => /\.aff$/i.test(p)).map(stem));
-  const best = (list: string[]) =>
-    list.reduce<string | null>((top, p) => (top === null || score(p) > score(top) ? p : top), null);
+  const best = (list: string[]) => list.reduce<string | null>((top, p) => (top === null || score(p) > score(top) ? p : top), null);
   const chosen: string[] = [];
   const dic = best(candidates.filter((p) => /\.dic$/i.test(p) && affs.has(stem(p))));
   if (dic !== null) {
-    chosen.push(dic, candidates.find((p) => /\.aff$/i.test(p) && stem(p) === stem(dic))!);
+    chosen.push(
+      dic,
+      candidates.find((p) => /\.aff$/i.test(p) && stem(p) === stem(dic))!,
+    );
   }
   const dat = best(candidates.filter((p) => /\.dat$/i.test(p)));
   if (dat !== null) chosen.push(dat);
@@ -122,7 +122,10 @@ export async function openArchive(
   if (paths.length > budget.maxEntries) {
     throw new DictionaryError('archive-unreadable', format(MESSAGES.archiveUnreadable, { name: archive.name }));
   }
-  const chosen = chooseArchiveEntries(paths.filter((p) => !zip.files[p].dir), language);
+  const chosen = chooseArchiveEntries(
+    paths.filter((p) => !zip.files[p].dir),
+    language,
+  );
   if (chosen.length === 0) throw new DictionaryError('archive-empty', MESSAGES.archiveEmpty);
   const out: NamedBytes[] = [];
   for (const path of chosen) {

@@ -22,9 +22,60 @@ const HUNSPELL_RAW = 'https://raw.githubusercontent.com/wooorm/dictionaries/main
 const LIBREOFFICE_RAW = 'https://raw.githubusercontent.com/LibreOffice/dictionaries/master';
 
 const HUNSPELL_CODES = [
-  'it', 'en', 'en-GB', 'de', 'es', 'fr', 'pt', 'pt-PT', 'ru', 'nl', 'pl', 'uk', 'ca', 'cs', 'da', 'el', 'hu', 'ro', 'sv', 'nb',
-  'nn', 'tr', 'bg', 'hr', 'sk', 'sl', 'he', 'fa', 'ko', 'vi', 'lt', 'lv', 'et', 'eu', 'gl', 'ga', 'gd', 'cy', 'is', 'mk', 'sr',
-  'ka', 'hy', 'mn', 'ne', 'la', 'eo', 'fo', 'fy', 'lb', 'oc', 'br', 'rw', 'tk',
+  'it',
+  'en',
+  'en-GB',
+  'de',
+  'es',
+  'fr',
+  'pt',
+  'pt-PT',
+  'ru',
+  'nl',
+  'pl',
+  'uk',
+  'ca',
+  'cs',
+  'da',
+  'el',
+  'hu',
+  'ro',
+  'sv',
+  'nb',
+  'nn',
+  'tr',
+  'bg',
+  'hr',
+  'sk',
+  'sl',
+  'he',
+  'fa',
+  'ko',
+  'vi',
+  'lt',
+  'lv',
+  'et',
+  'eu',
+  'gl',
+  'ga',
+  'gd',
+  'cy',
+  'is',
+  'mk',
+  'sr',
+  'ka',
+  'hy',
+  'mn',
+  'ne',
+  'la',
+  'eo',
+  'fo',
+  'fy',
+  'lb',
+  'oc',
+  'br',
+  'rw',
+  'tk',
 ];
 
 const THESAURI: ReadonlyArray<readonly [string, string]> = [
@@ -61,16 +112,14 @@ const folderOf = (path: string) => path.slice(0, path.lastIndexOf('/'));
 const fileOf = (path: string) => path.slice(path.lastIndexOf('/') + 1);
 
 export const CATALOGUE: readonly CatalogueEntry[] = [
-  ...HUNSPELL_CODES.map(
-    (code): CatalogueEntry => ({
-      lang: code,
-      kind: 'spelling',
-      origin: 'Hunspell',
-      label: `Hunspell · ${code}`,
-      url: `${HUNSPELL_RAW}/${code}/index.dic`,
-      info: `${HUNSPELL_REPOSITORY}/tree/main/dictionaries/${code}`,
-    }),
-  ),
+  ...HUNSPELL_CODES.map((code): CatalogueEntry => ({
+    lang: code,
+    kind: 'spelling',
+    origin: 'Hunspell',
+    label: `Hunspell · ${code}`,
+    url: `${HUNSPELL_RAW}/${code}/index.dic`,
+    info: `${HUNSPELL_REPOSITORY}/tree/main/dictionaries/${code}`,
+  })),
   {
     lang: 'ar',
     kind: 'spelling',
@@ -79,16 +128,14 @@ export const CATALOGUE: readonly CatalogueEntry[] = [
     url: `${LIBREOFFICE_RAW}/ar/ar.dic`,
     info: `${LIBREOFFICE_REPOSITORY}/tree/master/ar`,
   },
-  ...THESAURI.map(
-    ([code, path]): CatalogueEntry => ({
-      lang: code,
-      kind: 'thesaurus',
-      origin: 'LibreOffice',
-      label: `LibreOffice · ${fileOf(path)}`,
-      url: `${LIBREOFFICE_RAW}/${path}`,
-      info: `${LIBREOFFICE_REPOSITORY}/tree/master/${folderOf(path)}`,
-    }),
-  ),
+  ...THESAURI.map(([code, path]): CatalogueEntry => ({
+    lang: code,
+    kind: 'thesaurus',
+    origin: 'LibreOffice',
+    label: `LibreOffice · ${fileOf(path)}`,
+    url: `${LIBREOFFICE_RAW}/${path}`,
+    info: `${LIBREOFFICE_REPOSITORY}/tree/master/${folderOf(path)}`,
+  })),
 ];
 
 /**

@@ -56,8 +56,7 @@ export function acceptedBy(spellers: readonly LoadedSpeller[], word: string): bo
   const parts = plain.split(/(?<=')|-/).filter((p) => p !== '');
   if (parts.length < 2) return false;
   return parts.every(
-    (part) =>
-      (part.endsWith("'") && part.length <= 5) || passes(part) || (part.endsWith("'") && passes(part.slice(0, -1))),
+    (part) => (part.endsWith("'") && part.length <= 5) || passes(part) || (part.endsWith("'") && passes(part.slice(0, -1))),
   );
 }
 

@@ -4,7 +4,10 @@ import type { DictionaryRecord } from './records';
 
 describe('raw file addresses', () => {
   it.each([
-    ['https://github.com/wooorm/dictionaries/blob/main/dictionaries/it/index.dic', 'https://raw.githubusercontent.com/wooorm/dictionaries/main/dictionaries/it/index.dic'],
+    [
+      'https://github.com/wooorm/dictionaries/blob/main/dictionaries/it/index.dic',
+      'https://raw.githubusercontent.com/wooorm/dictionaries/main/dictionaries/it/index.dic',
+    ],
     ['https://github.com/o/r/blob/main/a%20b/x.aff?plain=1#L3', 'https://raw.githubusercontent.com/o/r/main/a%20b/x.aff'],
     ['https://gitlab.com/o/r/-/blob/main/it.dic', 'https://gitlab.com/o/r/-/raw/main/it.dic'],
     ['https://git.example.org/o/r/blob/main/it.dic', 'https://git.example.org/o/r/raw/main/it.dic'],
@@ -37,10 +40,14 @@ describe('downloading dictionaries', () => {
     const fetcher = fakeFetcher({ [`${RAW}/index.aff`]: 'SFX S Y 1\nSFX S 0 s .\n', [`${RAW}/index.dic`]: '1\ncasa/S\n' });
     const page = ' https://github.com/o/r/blob/main/dictionaries/it/index.aff ';
     const records: DictionaryRecord[] = [];
-    const created = await addDictionaryFromUrl(page, { language: 'it', kind: 'auto' }, {
-      fetcher,
-      store: { writePayload: async () => {}, appendRecord: async (r) => void records.push(r) },
-    });
+    const created = await addDictionaryFromUrl(
+      page,
+      { language: 'it', kind: 'auto' },
+      {
+        fetcher,
+        store: { writePayload: async () => {}, appendRecord: async (r) => void records.push(r) },
+      },
+    );
     expect(fetcher.asked).toEqual([`${RAW}/index.aff`, `${RAW}/index.dic`]);
     expect(created).toEqual(records);
     expect(created[0]).toMatchObject({ name: 'it', format: 'hunspell', count: 1, source: page.trim() });

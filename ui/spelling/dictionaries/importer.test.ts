@@ -36,7 +36,15 @@ describe('adding dictionary files', () => {
   it('adds a Hunspell pair decoded with its character set and counts its entries', async () => {
     const { store, result } = run([file('latin1.dic'), file('latin1.aff')]);
     const [record] = await result;
-    expect(record).toMatchObject({ name: 'latin1', lang: 'it', kind: 'spelling', format: 'hunspell', count: 2, enabled: true, source: 'latin1.dic' });
+    expect(record).toMatchObject({
+      name: 'latin1',
+      lang: 'it',
+      kind: 'spelling',
+      format: 'hunspell',
+      count: 2,
+      enabled: true,
+      source: 'latin1.dic',
+    });
     expect(record.id).toMatch(/^d[0-9a-z]+[0-9a-z]{6}$/);
     expect(JSON.parse(store.payloads.get(record.id)!).dic).toContain('università');
     expect(store.records).toEqual([record]);
@@ -49,11 +57,26 @@ describe('adding dictionary files', () => {
 
   it.each([
     ['a MyThes file', text('th_it_IT.dat', 'UTF-8\ncasa|1\n-|dimora\n'), 'auto', { kind: 'thesaurus', format: 'mythes', count: 1 }],
-    ['a table recognised by its content', text('lista.txt', 'alto;elevato|slanciato\n'), 'auto', { kind: 'thesaurus', format: 'table', count: 1 }],
-    ['a table recognised by its name', text('sinonimi_it.txt', 'alto, elevato\n'), 'auto', { kind: 'thesaurus', format: 'table', count: 2 }],
+    [
+      'a table recognised by its content',
+      text('lista.txt', 'alto;elevato|slanciato\n'),
+      'auto',
+      { kind: 'thesaurus', format: 'table', count: 1 },
+    ],
+    [
+      'a table recognised by its name',
+      text('sinonimi_it.txt', 'alto, elevato\n'),
+      'auto',
+      { kind: 'thesaurus', format: 'table', count: 2 },
+    ],
     ['a list of words', text('nomi.txt', 'Velmar\nLaTeX\n'), 'auto', { kind: 'spelling', format: 'wordlist', count: 2 }],
     ['a JSON list of words', text('nomi.json', '["Velmar"]'), 'spelling', { kind: 'spelling', format: 'json', count: 1 }],
-    ['a word-list forced to spelling', text('lista.txt', 'alto;elevato|slanciato\n'), 'spelling', { kind: 'spelling', format: 'wordlist', count: 1 }],
+    [
+      'a word-list forced to spelling',
+      text('lista.txt', 'alto;elevato|slanciato\n'),
+      'spelling',
+      { kind: 'spelling', format: 'wordlist', count: 1 },
+    ],
   ] as const)('adds %s', async (_name, input, kind, expected) => {
     const [record] = await run([input], kind).result;
     expect(record).toMatchObject(expected);
@@ -66,7 +89,11 @@ describe('adding dictionary files', () => {
   });
 
   it.each([
-    ['an affix file alone', [text('it.aff', 'SET UTF-8\n')], 'Per un dizionario Hunspell servono entrambi i file, .dic e .aff, con lo stesso nome.'],
+    [
+      'an affix file alone',
+      [text('it.aff', 'SET UTF-8\n')],
+      'Per un dizionario Hunspell servono entrambi i file, .dic e .aff, con lo stesso nome.',
+    ],
     ['a thesaurus without entries', [text('th_it.dat', 'UTF-8\n')], 'Nel file th_it.dat non ho trovato sinonimi né contrari.'],
     ['a list without words', [text('nomi.txt', '# none\n12\n')], 'Nel file nomi.txt non ho trovato parole.'],
   ])('refuses %s', async (_name, files, message) => {
@@ -111,7 +138,11 @@ describe('archives', () => {
 
   it.each([
     ['no dictionary', { 'readme.txt': 'nothing' }, 'Nell’archivio non c’è nessun dizionario (.dic con .aff) né thesaurus (.dat).'],
-    ['a word file without affix file', { 'it.dic': '1\ncasa\n' }, 'Nell’archivio non c’è nessun dizionario (.dic con .aff) né thesaurus (.dat).'],
+    [
+      'a word file without affix file',
+      { 'it.dic': '1\ncasa\n' },
+      'Nell’archivio non c’è nessun dizionario (.dic con .aff) né thesaurus (.dat).',
+    ],
   ])('refuses an archive with %s', async (_name, entries, message) => {
     await expect(run([{ name: 'x.zip', bytes: await zip(entries) }]).result).rejects.toThrow(message);
   });

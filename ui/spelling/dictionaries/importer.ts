@@ -5,7 +5,14 @@ import { HunspellEngine } from '../hunspell/engine';
 import { DEFAULT_ARCHIVE_BUDGET, MAX_FILE_BYTES, isArchiveName, openArchive, type ArchiveBudget, type NamedBytes } from './archive';
 import { affixCharset, decodeText, latin1, mythesCharset } from './charset';
 import { DictionaryError, MESSAGES, format } from './errors';
-import { newDictionaryId, type DictionaryFormat, type DictionaryKind, type DictionaryPayload, type DictionaryRecord, type DictionaryStore } from './records';
+import {
+  newDictionaryId,
+  type DictionaryFormat,
+  type DictionaryKind,
+  type DictionaryPayload,
+  type DictionaryRecord,
+  type DictionaryStore,
+} from './records';
 import { parseMyThes, parseThesaurusJson, parseThesaurusTable, serialiseThesaurus, type ThesaurusEntry } from './thesaurus';
 import { parseWordList } from './wordlist';
 
@@ -77,7 +84,13 @@ function prepareThesaurus(file: NamedBytes, kind: ContentKind): Prepared {
 function prepareWordList(file: NamedBytes): Prepared {
   const words = parseWordList(file.name, decodeText(file.bytes, 'utf-8'));
   if (words.length === 0) throw new DictionaryError('no-words', format(MESSAGES.noWords, { name: file.name }));
-  return { file: file.name, kind: 'spelling', format: ext(file.name) === 'json' ? 'json' : 'wordlist', count: words.length, payload: { words } };
+  return {
+    file: file.name,
+    kind: 'spelling',
+    format: ext(file.name) === 'json' ? 'json' : 'wordlist',
+    count: words.length,
+    payload: { words },
+  };
 }
 
 function prepareHunspell(dic: NamedBytes, aff: NamedBytes): Prepared {
@@ -104,7 +117,8 @@ export async function addDictionaryFiles(
   }
   const files: NamedBytes[] = [];
   for (const file of input) {
-    if (isArchiveName(file.name)) files.push(...(await openArchive(file, options.language, context.archiveBudget ?? DEFAULT_ARCHIVE_BUDGET)));
+    if (isArchiveName(file.name))
+      files.push(...(await openArchive(file, options.language, context.archiveBudget ?? DEFAULT_ARCHIVE_BUDGET)));
     else files.push(file);
   }
 

@@ -52,7 +52,7 @@ class FakeHost implements HostTransport {
 }
 
 const bytes = (name: string, body: string) => ({ name, bytes: new TextEncoder().encode(body) });
-const ITALIAN = [bytes('it.aff', 'SFX S Y 1\nSFX S o i o\n'), bytes('it.dic', '2\ncaso/S\nl\'analisi\n')];
+const ITALIAN = [bytes('it.aff', 'SFX S Y 1\nSFX S o i o\n'), bytes('it.dic', "2\ncaso/S\nl'analisi\n")];
 
 let host: FakeHost;
 beforeEach(() => {
@@ -84,8 +84,15 @@ describe('dictionary records and payloads', () => {
   });
 
   it('ignores list entries that are not records', () => {
-    useSettings.setState({ settings: { ...defaultSettings(), customDicts: [null, 'x', { id: 'd1', name: 'A', lang: 'it', kind: 'spelling', format: 'wordlist' }] } });
-    expect(dictionaryRecords()).toEqual([{ id: 'd1', name: 'A', lang: 'it', kind: 'spelling', format: 'wordlist', source: '', count: 0, enabled: true, added: 0 }]);
+    useSettings.setState({
+      settings: {
+        ...defaultSettings(),
+        customDicts: [null, 'x', { id: 'd1', name: 'A', lang: 'it', kind: 'spelling', format: 'wordlist' }],
+      },
+    });
+    expect(dictionaryRecords()).toEqual([
+      { id: 'd1', name: 'A', lang: 'it', kind: 'spelling', format: 'wordlist', source: '', count: 0, enabled: true, added: 0 },
+    ]);
   });
 });
 
@@ -117,14 +124,19 @@ describe('loading', () => {
   it('counts a record whose payload is missing or broken as absent', async () => {
     const [good] = await importDictionaryFiles([bytes('nomi.txt', 'Velmar\n')], { language: 'it', kind: 'spelling' });
     const [broken] = await importDictionaryFiles([bytes('altri.txt', 'Zeta\n')], { language: 'it', kind: 'spelling' });
-    const [thesaurus] = await importDictionaryFiles([bytes('sinonimi.txt', 'casa;abitazione|dimora;\n')], { language: 'it', kind: 'thesaurus' });
+    const [thesaurus] = await importDictionaryFiles([bytes('sinonimi.txt', 'casa;abitazione|dimora;\n')], {
+      language: 'it',
+      kind: 'thesaurus',
+    });
     host.files.set(broken.id, '{not json');
     const missing: DictionaryRecord = { ...good, id: 'dmissing', name: 'Perso' };
     useSettings.setState({ settings: { ...getSettings(), customDicts: [...getSettings().customDicts, missing] } });
     await loadDictionaries('it', 'spelling');
     await loadDictionaries('it', 'thesaurus');
     expect(loadedSpellers('it').map((s) => s.name)).toEqual([good.name]);
-    expect(loadedThesauri('it').map((t) => [t.name, t.thesaurus.get('casa')])).toEqual([[thesaurus.name, { synonyms: ['abitazione', 'dimora'], antonyms: [] }]]);
+    expect(loadedThesauri('it').map((t) => [t.name, t.thesaurus.get('casa')])).toEqual([
+      [thesaurus.name, { synonyms: ['abitazione', 'dimora'], antonyms: [] }],
+    ]);
   });
 
   it('removes the record and the loaded copy before the payload, and survives a failed delete', async () => {

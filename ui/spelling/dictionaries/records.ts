@@ -16,9 +16,7 @@ export interface DictionaryRecord {
 }
 
 export type DictionaryPayload =
-  | { readonly aff: string; readonly dic: string }
-  | { readonly words: readonly string[] }
-  | { readonly entries: string };
+  { readonly aff: string; readonly dic: string } | { readonly words: readonly string[] } | { readonly entries: string };
 
 /** Where an import keeps what it creates (the host's `dict_write` and the settings store). */
 export interface DictionaryStore {

@@ -26,10 +26,32 @@ describe('MyThes thesauri', () => {
 
 describe('tables and lists', () => {
   it.each([
-    ['`=>` lines', 'auto, macchina => automobile | vettura', false, [['auto', ['automobile', 'vettura'], []], ['macchina', ['automobile', 'vettura'], []]]],
-    ['a table with a title row', 'parola;sinonimi;contrari\nalto;"elevato"|slanciato;basso', false, [['alto', ['elevato', 'slanciato'], ['basso']]]],
+    [
+      '`=>` lines',
+      'auto, macchina => automobile | vettura',
+      false,
+      [
+        ['auto', ['automobile', 'vettura'], []],
+        ['macchina', ['automobile', 'vettura'], []],
+      ],
+    ],
+    [
+      'a table with a title row',
+      'parola;sinonimi;contrari\nalto;"elevato"|slanciato;basso',
+      false,
+      [['alto', ['elevato', 'slanciato'], ['basso']]],
+    ],
     ['a tab table', 'alto\televato\tbasso', false, [['alto', ['elevato'], ['basso']]]],
-    ['a plain line', 'rapido, veloce|svelto', false, [['rapido', ['veloce', 'svelto'], []], ['veloce', ['rapido', 'svelto'], []], ['svelto', ['rapido', 'veloce'], []]]],
+    [
+      'a plain line',
+      'rapido, veloce|svelto',
+      false,
+      [
+        ['rapido', ['veloce', 'svelto'], []],
+        ['veloce', ['rapido', 'svelto'], []],
+        ['svelto', ['rapido', 'veloce'], []],
+      ],
+    ],
     ['antonyms only', 'alto;basso,piccolo', true, [['alto', [], ['basso', 'piccolo']]]],
     ['comments and blank lines', '# note\n// note\n\n', false, []],
   ] as const)('reads %s', (_name, text, antonymsOnly, expected) => {

@@ -44,9 +44,25 @@ class ThesaurusBuilder {
 
 const BROADER = new Set(['generic term', 'hypernym', 'iperonimo', 'hyperonym', 'oberbegriff']);
 const ANTONYM = new Set([
-  'antonym', 'antonyms', 'antonimo', 'antonimi', 'contrario', 'contrari', 'antónimo', 'antónimos',
-  'antonyme', 'antonymes', 'gegenwort', 'gegenteil', 'gegensatz', 'антоним', 'антонимы', 'ضد',
-  '反义词', '反義語', '対義語',
+  'antonym',
+  'antonyms',
+  'antonimo',
+  'antonimi',
+  'contrario',
+  'contrari',
+  'antónimo',
+  'antónimos',
+  'antonyme',
+  'antonymes',
+  'gegenwort',
+  'gegenteil',
+  'gegensatz',
+  'антоним',
+  'антонимы',
+  'ضد',
+  '反义词',
+  '反義語',
+  '対義語',
 ]);
 const RELATED = new Set(['similar term', 'related term']);
 
@@ -89,7 +105,12 @@ function terms(field: string | undefined): string[] {
   if (field === undefined) return [];
   return field
     .split(/[|,]/)
-    .map((t) => t.trim().replace(/^["'“”«»]+|["'“”«»]+$/g, '').trim())
+    .map((t) =>
+      t
+        .trim()
+        .replace(/^["'“”«»]+|["'“”«»]+$/g, '')
+        .trim(),
+    )
     .filter((t) => t !== '');
 }
 

@@ -204,7 +204,9 @@ describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name)
   it('differs only where the capital rule does', () => {
     const base = systemDictionary(name);
     const engine = loadEngine(base);
-    const list = readFileSync(fixture(`words-${name.slice(0, 2)}.txt`), 'utf8').split('\n').filter(Boolean);
+    const list = readFileSync(fixture(`words-${name.slice(0, 2)}.txt`), 'utf8')
+      .split('\n')
+      .filter(Boolean);
     const native = nativeVerdicts(base, list);
     const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
     const variants = disagreements.flatMap((w) => [w.toLowerCase(), w[0].toUpperCase() + w.slice(1).toLowerCase()]);
@@ -243,11 +245,19 @@ describe('agreement with native hunspell on de_DE', () => {
       const native = nativeVerdicts(base, list);
       const nativePlain = nativeVerdicts(plainBase, list);
       const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
-      const variants = disagreements.flatMap((w) => [w.toLowerCase(), w[0].toUpperCase() + w.slice(1).toLowerCase(), w[0].toUpperCase() + w.slice(1)]);
+      const variants = disagreements.flatMap((w) => [
+        w.toLowerCase(),
+        w[0].toUpperCase() + w.slice(1).toLowerCase(),
+        w[0].toUpperCase() + w.slice(1),
+      ]);
       const nativeVariants = nativeVerdicts(base, variants);
       const unexplained = disagreements.filter((word) => {
         if (engine.check(word)) {
-          const capitalRule = [word.toLowerCase(), word[0].toUpperCase() + word.slice(1).toLowerCase(), word[0].toUpperCase() + word.slice(1)].some((v) => nativeVariants.get(v));
+          const capitalRule = [
+            word.toLowerCase(),
+            word[0].toUpperCase() + word.slice(1).toLowerCase(),
+            word[0].toUpperCase() + word.slice(1),
+          ].some((v) => nativeVariants.get(v));
           return !capitalRule && plain.check(word);
         }
         return word !== word.toUpperCase() && !word.includes('-') && nativePlain.get(word);

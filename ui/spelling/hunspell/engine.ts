@@ -17,7 +17,6 @@ export interface Speller {
   readonly count: number;
 }
 
-
 /** Whether a form is looked up as a word of its own or as a part of a compound. */
 type Scope = 'word' | 'compound';
 
@@ -38,7 +37,10 @@ function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<str
       if (list) list.push(rule);
       else byStrip.set(rule.strip, [rule]);
     }
-    out.set(add, [...byStrip].map(([strip, grouped]) => ({ strip, rules: grouped })));
+    out.set(
+      add,
+      [...byStrip].map(([strip, grouped]) => ({ strip, rules: grouped })),
+    );
   }
   return out;
 }
@@ -128,12 +130,16 @@ export class HunspellEngine implements Speller {
   }
 
   suggest(word: string, options?: SuggestOptions): string[] {
-    return suggestWords(word, {
-      // Candidates are one-off words: they bypass the cache of verdicts so as not to crowd it.
-      check: (candidate) => this.judge(candidate),
-      rep: this.affix.rep,
-      tryChars: this.affix.tryChars,
-    }, options);
+    return suggestWords(
+      word,
+      {
+        // Candidates are one-off words: they bypass the cache of verdicts so as not to crowd it.
+        check: (candidate) => this.judge(candidate),
+        rep: this.affix.rep,
+        tryChars: this.affix.tryChars,
+      },
+      options,
+    );
   }
 
   roots(word: string): string[] {
@@ -315,9 +321,7 @@ export class HunspellEngine implements Speller {
     for (let split = min; split <= chars.length - min; split++) {
       const left = chars.slice(0, split).join('');
       const right = chars.slice(split).join('');
-      const leftOk =
-        this.rootAnyCase(left) ||
-        (split > min && left.endsWith('s') && this.rootAnyCase(left.slice(0, -1)));
+      const leftOk = this.rootAnyCase(left) || (split > min && left.endsWith('s') && this.rootAnyCase(left.slice(0, -1)));
       if (!leftOk) continue;
       if (this.rootAnyCase(right)) return true;
       if (depth < 2 && this.isCompound(capitalise(right), depth + 1)) return true;
