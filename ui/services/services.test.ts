@@ -11,16 +11,14 @@ let server: Loopback;
 beforeAll(async () => {
   server = await startLoopback();
   server.routes.set('/echo', (request, response) => {
-    response
-      .writeHead(200, { 'Content-Type': 'application/json' })
-      .end(
-        JSON.stringify({
-          method: request.method,
-          type: request.headers['content-type'] ?? null,
-          extra: request.headers['x-extra'] ?? null,
-          body: request.body.toString('utf8'),
-        }),
-      );
+    response.writeHead(200, { 'Content-Type': 'application/json' }).end(
+      JSON.stringify({
+        method: request.method,
+        type: request.headers['content-type'] ?? null,
+        extra: request.headers['x-extra'] ?? null,
+        body: request.body.toString('utf8'),
+      }),
+    );
   });
   server.routes.set('/created', (_request, response) =>
     response.writeHead(200, { Location: 'https://upload.example/session/1' }).end('ok'),
