@@ -248,6 +248,7 @@ TEST_F(FileReplacement, DanglingAndLoopingLinks)
         auto missing = writer.write(bridge, into_missing, "x");
         ASSERT_TRUE(missing.is_error());
         EXPECT_EQ(missing.error().message, "open(" + dir / "manca/Tesi.tmp-velmar" + "): No such file or directory");
+        EXPECT_EQ(missing.error().code, ErrorCode::NotFound);
         EXPECT_TRUE(S_ISLNK(status_of(into_missing).st_mode));
 
         auto const loop = dir / "tesi/giro.velmar";
@@ -256,6 +257,7 @@ TEST_F(FileReplacement, DanglingAndLoopingLinks)
         auto looping = writer.write(bridge, loop, "x");
         ASSERT_TRUE(looping.is_error());
         EXPECT_EQ(looping.error().message, "open(" + loop + "): Too many levels of symbolic links");
+        EXPECT_EQ(looping.error().code, ErrorCode::Io);
         EXPECT_TRUE(S_ISLNK(status_of(loop).st_mode));
         EXPECT_FALSE(fs::exists(dir / "tesi/giro.tmp-velmar"));
         fs::remove_all(dir.path() / "tesi");
