@@ -4,6 +4,7 @@
 #include "file_system.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,22 +86,89 @@ static Result<void> sync_folder(std::string const& folder)
     return {};
 }
 
-Result<void> write_atomically(std::string const& target, std::string_view bytes, FileAccess access)
+// Linux follows at most 40 links while resolving one path; a longer chain is a loop.
+static constexpr int max_link_depth = 40;
+
+// The file a save of `target` should replace: `target` itself, or, when it is a
+// symbolic link, the file at the end of its chain, so the link survives the save. A
+// link whose file does not exist yet leads to that missing file, which the save then
+// creates, as text editors do.
+static Result<std::string> final_target(std::string const& target)
 {
-    TRY(check_path(target));
-    auto const name = std::string_view(target).substr(name_start(target));
+    std::string path = target;
+    for (int depth = 0; depth <= max_link_depth; ++depth) {
+        struct stat status { };
+        if (::lstat(path.c_str(), &status) < 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string holds(PATH_MAX, '\0');
+        ssize_t length = ::readlink(path.c_str(), holds.data(), holds.size());
+        if (length < 0)
+            return Error::from_syscall("readlink", path, errno);
+        if (static_cast<std::size_t>(length) == holds.size())
+            return Error::from_syscall("readlink", path, ENAMETOOLONG);
+        holds.resize(static_cast<std::size_t>(length));
+        // A relative link counts from the folder that holds it.
+        auto const start = holds.starts_with('/') ? 0 : name_start(path);
+        path.resize(start);
+        path += holds;
+    }
+    return Error::from_syscall("open", target, ELOOP);
+}
+
+static bool names_a_folder(std::string const& path)
+{
+    auto const name = std::string_view(path).substr(name_start(path));
+    return name.empty() || name == "." || name == "..";
+}
+
+// Gives the new file the permission bits, owner and group of the file it replaces.
+// Only root may hand a file to another owner (and others only to a group they belong
+// to); where fchown() is refused the file stays the writer's, which is no reason to
+// fail the save.
+static Result<void> take_over_metadata(int fd, std::string const& temporary, struct stat const& replaced, FileAccess access)
+{
+    struct stat created { };
+    if (::fstat(fd, &created) < 0)
+        return Error::from_syscall("fstat", temporary, errno);
+    if (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid) {
+        if (::fchown(fd, replaced.st_uid, replaced.st_gid) < 0 && created.st_gid != replaced.st_gid)
+            (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+    // After fchown(), which clears the set-user-ID and set-group-ID bits.
+    mode_t const mode = access == FileAccess::OwnerOnly ? 0600 : replaced.st_mode & 07777;
+    if (::fchmod(fd, mode) < 0)
+        return Error::from_syscall("fchmod", temporary, errno);
+    return {};
+}
+
+Result<void> write_atomically(std::string const& given_target, std::string_view bytes, FileAccess access)
+{
+    TRY(check_path(given_target));
     // A path that ends in a folder (".", "..", a trailing slash) can never become a file;
     // refuse it before a temporary file is created in the wrong place.
-    if (name.empty() || name == "." || name == "..")
+    if (names_a_folder(given_target))
+        return Error::from_syscall("open", given_target, EISDIR);
+    // The temporary file goes beside the real file, so the rename stays on one file
+    // system and replaces that file instead of the link in front of it.
+    auto const target = TRY(final_target(given_target));
+    if (names_a_folder(target))
         return Error::from_syscall("open", target, EISDIR);
 
+    struct stat replaced { };
+    bool const replaces_a_file = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+
     auto const temporary = temporary_path_for(target);
+    // A stray temporary file from an earlier failure would pass its mode and owner on
+    // through O_TRUNC (and a link there would be followed): start from a fresh one.
+    if (::unlink(temporary.c_str()) < 0 && errno != ENOENT && errno != ENOTDIR)
+        return Error::from_syscall("unlink", temporary, errno);
     mode_t const mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd.is_open())
         return Error::from_syscall("open", temporary, errno);
-    // A stray temporary file from an earlier failure keeps its old mode through O_TRUNC.
-    if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), 0600) < 0)
+    if (replaces_a_file)
+        TRY(take_over_metadata(fd.get(), temporary, replaced, access));
+    else if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), 0600) < 0)
         return Error::from_syscall("fchmod", temporary, errno);
 
     TRY(write_all(fd.get(), temporary, bytes));

@@ -9,7 +9,7 @@ namespace velmar {
 
 // Who may read a file the writer creates.
 enum class FileAccess {
-    Default,   // 0666 less the process's umask, like any new file
+    Default,   // 0666 less the process's umask, like any new file; a replaced file's own mode
     OwnerOnly, // 0600, for key material
 };
 
@@ -23,6 +23,11 @@ std::string temporary_path_for(std::string const& target);
 // renames it onto the target, then forces the folder entry to stable storage too.
 // Without the two syncs a power loss soon after the rename can leave an empty or
 // partial target on Linux file systems.
+//
+// The new file keeps the permission bits of the file it replaces (OwnerOnly: 0600),
+// and its owner and group where the process may set them; a new file gets the usual
+// mode. A symbolic link at `target` (or a chain of them) stays in place and the file
+// it leads to is replaced; when that file does not exist yet, it is created.
 //
 // Any failure ends with the system error text; a temporary file already written is
 // left where it is.
