@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { cleanWordHtml, limitDepth, MAX_PASTE_DEPTH, preparePastedHtml, sanitizeHtml } from './sanitize';
-import { completeLinkAddress, isAllowedHref } from './links';
+import { isAllowedHref } from '../model/links';
+import { completeLinkAddress } from './links';
 
 describe('cleanWordHtml', () => {
   it.each([

@@ -1,5 +1,5 @@
 import DOMPurify, { type DOMPurify as Purifier } from 'dompurify';
-import { isAllowedHref } from './links';
+import { isAllowedHref } from '../model/links';
 
 // Pasted and dropped HTML passes through here before the editor parses it.
 

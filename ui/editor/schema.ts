@@ -6,7 +6,7 @@ import { Anchor, Cite, Footnote, Xref } from './inlinenodes';
 import { Figure, PdfPage, SurveyReport } from './blocknodes';
 import { BlockMarkers } from './markers';
 import { UniqueIds } from './uniqueids';
-import { isAllowedHref } from './links';
+import { isAllowedHref } from '../model/links';
 
 // The extension set that defines chapter content. The chapter editor adds its views, paste
 // and drop handling, placeholder and counts on top of it; headless uses (tests, imports,

@@ -3,7 +3,8 @@
 import { defaultLanguages, defaultLayout, defaultMeta, defaultTranslationSettings, emptyDoc, emptyStats } from './defaults';
 import { newId } from './ids';
 import { docLabel } from './labels';
-import type { Chapter, Meta, Thesis } from './types';
+import { withoutUnsafeLinks } from './links';
+import type { Chapter, ChapterTranslation, ContentNode, Meta, Thesis } from './types';
 
 /** Schema version written into every thesis. */
 export const thesisVersion = 1;
@@ -56,9 +57,35 @@ const isObject = (value: unknown): value is Record<string, unknown> => typeof va
 
 const arrayOr = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
+/** Block translations without unsafe link marks; the same object when there are none. */
+function translationsWithSafeLinks(translations: Record<string, ChapterTranslation>): Record<string, ChapterTranslation> {
+  let changed = false;
+  const result: Record<string, ChapterTranslation> = {};
+  for (const [lang, translation] of Object.entries(translations)) {
+    result[lang] = translation;
+    if (!isObject(translation) || !isObject(translation.blocks)) continue;
+    let blocksChanged = false;
+    const blocks: Record<string, unknown> = {};
+    for (const [id, block] of Object.entries(translation.blocks)) {
+      blocks[id] = block;
+      if (!isObject(block) || !Array.isArray(block.nodes)) continue;
+      const nodes = (block.nodes as unknown[]).map((node) => (isObject(node) ? withoutUnsafeLinks(node as unknown as ContentNode) : node));
+      if (nodes.some((node, i) => node !== (block.nodes as unknown[])[i])) {
+        blocks[id] = { ...block, nodes };
+        blocksChanged = true;
+      }
+    }
+    if (blocksChanged) {
+      result[lang] = { ...translation, blocks } as ChapterTranslation;
+      changed = true;
+    }
+  }
+  return changed ? result : translations;
+}
+
 /**
  * Brings a stored thesis to the current shape: missing keys take their defaults, unknown
- * keys are kept. Returns a new object; the input is not changed.
+ * keys are kept; link marks whose address is not allowed (model/links) are dropped. Returns a new object; the input is not changed.
  */
 export function normalizeThesis(stored: Record<string, unknown>, now: Date = new Date()): Thesis {
   const storedMeta = isObject(stored.meta) ? stored.meta : {};
@@ -79,6 +106,9 @@ export function normalizeThesis(stored: Record<string, unknown>, now: Date = new
       if (chapter.numbered === undefined) chapter.numbered = true;
       if (!isObject(chapter.content)) chapter.content = emptyDoc();
       else if (!Array.isArray(chapter.content.content)) chapter.content = { ...chapter.content, type: 'doc', content: [] };
+      // Links whose address the editor would refuse (javascript:, data:, …) lose their mark.
+      else chapter.content = withoutUnsafeLinks(chapter.content);
+      if (isObject(chapter.translations)) chapter.translations = translationsWithSafeLinks(chapter.translations);
       if (typeof chapter.title !== 'string') chapter.title = chapter.title == null ? '' : String(chapter.title);
       if (typeof chapter.id !== 'string' || chapter.id === '') chapter.id = newId();
       return chapter;

@@ -118,7 +118,7 @@ export function BibliographySettingsTab() {
   );
 }
 
-/** The print dialog, then the preview it asks for. */
+/** The print dialog or the trial export dialog, then the preview it asks for; neither changes the thesis. */
 export function PrintFeature({ trial }: { trial: boolean }) {
   const thesis = useThesis((s) => s.project!);
   const currentChapterId = useThesis((s) => s.currentChapterId);
@@ -134,7 +134,8 @@ export function PrintFeature({ trial }: { trial: boolean }) {
         pdfaFirst={request.pdfaFirst}
         onClose={close}
         onMeasured={(pages) => view().setMeasuredPages(pages)}
-        onPdfaSaved={() => store().recordExport('pdfa', false)}
+        // Printing and trial exports are not exports: a PDF/A saved here changes nothing in
+        // the thesis and stays out of the statistics (only the final version records one).
         notify={notify}
         bibliography={printedBibliography}
       />

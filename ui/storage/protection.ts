@@ -3,7 +3,7 @@
 import { useThesis } from '../state/thesisStore';
 import { changePassword, createEnvelope, generateRecoveryCode, resetRecovery, type ProtectionState } from './envelope';
 import { serializeThesis } from './fileformat';
-import { saveThesis } from './thesisFiles';
+import { allowPlainFile, rewriteSafetyCopy, saveThesis } from './thesisFiles';
 
 /** A refused protection action; `message` is the Italian text shown translated. */
 export class ProtectionError extends Error {
@@ -24,7 +24,9 @@ function currentProtection(): ProtectionState {
 
 /**
  * Protects the open thesis with a password and saves it. Answers the recovery code; when
- * the save does not happen the thesis stays unprotected and the action fails.
+ * the save does not happen the thesis stays unprotected and the action fails. Once saved, the
+ * safety copy is sealed at once: the save marks the thesis saved, so no write-back would
+ * replace the plain copy left from before.
  */
 export async function enableProtection(password: string, hint?: string): Promise<string> {
   const { project } = useThesis.getState();
@@ -36,26 +38,37 @@ export async function enableProtection(password: string, hint?: string): Promise
     useThesis.getState().setCrypto(null);
     throw new ProtectionError('not-saved', 'Salvataggio annullato: la protezione non è stata attivata.');
   }
+  await rewriteSafetyCopy();
   return code;
 }
 
-/** Rewraps the content key under a new password and saves. Answers whether it was saved. */
+/**
+ * Rewraps the content key under a new password, seals the safety copy under it at once (the
+ * old password must not open it) and saves. Answers whether it was saved.
+ */
 export async function changeThesisPassword(password: string): Promise<boolean> {
   const state = await changePassword(currentProtection(), password);
   useThesis.getState().setCrypto(state);
+  await rewriteSafetyCopy();
   return saveThesis();
 }
 
-/** Makes a new recovery code (the old one stops working with this save) and saves. */
+/**
+ * Makes a new recovery code (the old one stops working with this save), seals the safety
+ * copy under it at once and saves.
+ */
 export async function newRecoveryCode(): Promise<string> {
   const { code, state } = await resetRecovery(currentProtection());
   useThesis.getState().setCrypto(state);
+  await rewriteSafetyCopy();
   await saveThesis();
   return code;
 }
 
-/** Removes the protection and saves the thesis as plain text. */
+/** Removes the protection, rewrites the safety copy plain and saves the thesis as plain text. */
 export async function disableProtection(): Promise<boolean> {
   useThesis.getState().setCrypto(null);
+  allowPlainFile();
+  await rewriteSafetyCopy();
   return saveThesis();
 }

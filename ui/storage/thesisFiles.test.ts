@@ -8,7 +8,7 @@ import { isEncrypted, openEnvelope, type ProtectionState } from './envelope';
 import { invalidThesisMessage, serializeThesis } from './fileformat';
 import { cancelClose, closeRequestStore, collectOpenFiles, installCloseHandshake, saveAndClose } from './handshake';
 import { answerUnlock, lockStore } from './lockStore';
-import { disableProtection, enableProtection, newRecoveryCode } from './protection';
+import { changeThesisPassword, disableProtection, enableProtection, newRecoveryCode } from './protection';
 import { recentAdd, recentList } from './recent';
 import { FakeHost } from './testing/fakeHost';
 import { installMemoryStorage, type MemoryStorage } from './testing/memoryStorage';
@@ -18,6 +18,7 @@ import {
   openThesis,
   resumeOffer,
   resumeProtectedAutosave,
+  runAutosave,
   saveThesis,
   setYesNoQuestion,
 } from './thesisFiles';
@@ -269,6 +270,103 @@ describe('safety copy and write-back', () => {
     expect(offer!.detail).toMatch(/^Copia automatica del 14 mar 2025,? 09:05$/);
     host.autosave = '{"format":"velmar"';
     expect(await resumeOffer()).toBeNull();
+  });
+});
+
+describe('the safety copy follows the protection at once', () => {
+  /** A thesis with a file whose last change is in a plain safety copy and in its file. */
+  async function plainCopyOf(path: string): Promise<void> {
+    store().load(stored('Riservata'), path);
+    store().updateMeta({ subtitle: 'bozza' });
+    await runAutosave();
+    expect(host.autosave).toContain('"Riservata"');
+    expect(store().dirty).toBe(false);
+  }
+
+  it('seals the plain safety copy when protection is switched on', async () => {
+    await plainCopyOf('/on.velmar');
+    await enableProtection('password1');
+    expect(isEncrypted(host.autosave!)).toBe(true);
+    expect(host.autosave).not.toContain('Riservata');
+    expect((await openEnvelope(host.autosave!, 'password1', 'password')).plain).toContain('"bozza"');
+    expect(await resumeOffer()).toMatchObject({ kind: 'encrypted', path: '/on.velmar' });
+  });
+
+  it('reseals the safety copy under a new password and a new recovery code', async () => {
+    await plainCopyOf('/keys.velmar');
+    const oldCode = await enableProtection('password1');
+    expect(await changeThesisPassword('password2')).toBe(true);
+    await expect(openEnvelope(host.autosave!, 'password1', 'password')).rejects.toThrow('Password non corretta.');
+    expect((await openEnvelope(host.autosave!, 'password2', 'password')).plain).toContain('"Riservata"');
+
+    const newCode = await newRecoveryCode();
+    await expect(openEnvelope(host.autosave!, oldCode, 'recovery')).rejects.toThrow('Codice di recupero non corretto.');
+    expect((await openEnvelope(host.autosave!, newCode, 'recovery')).plain).toContain('"Riservata"');
+  });
+
+  it('reseals the safety copy even when the save after a new password is cancelled', async () => {
+    store().load(stored('Senza file'), null);
+    host.dialogAnswers.push('/later.velmar');
+    await enableProtection('password1');
+    store().setFilePath(null);
+    host.dialogAnswers.push(null);
+    expect(await changeThesisPassword('password2')).toBe(false);
+    expect((await openEnvelope(host.autosave!, 'password2', 'password')).plain).toContain('"Senza file"');
+  });
+
+  it('writes the safety copy and the file plain when protection is switched off', async () => {
+    await plainCopyOf('/off.velmar');
+    await enableProtection('password1');
+    expect(await disableProtection()).toBe(true);
+    expect(JSON.parse(host.autosave!).format).toBe('velmar');
+    expect(JSON.parse(host.files.get('/off.velmar')!).format).toBe('velmar');
+    expect(await resumeOffer()).toMatchObject({ kind: 'plain', path: '/off.velmar' });
+  });
+
+  it('does not offer, and empties, a plain safety copy whose file is now protected', async () => {
+    // A copy left by an earlier version: plain, pointing at a file that holds an envelope.
+    await plainCopyOf('/old.velmar');
+    const plainCopy = host.autosave!;
+    await enableProtection('password1');
+    host.autosave = plainCopy;
+    store().close();
+    expect(await resumeOffer()).toBeNull();
+    expect(host.autosave).toBe('');
+    expect(await resumeOffer()).toBeNull();
+    expect(isEncrypted(host.files.get('/old.velmar')!)).toBe(true);
+  });
+
+  it('never writes a plain thesis back over a protected file', async () => {
+    await plainCopyOf('/guard.velmar');
+    await enableProtection('password1');
+    const sealed = host.files.get('/guard.velmar')!;
+    // The plain thesis again, with the protected file's path, as an old resume would give it.
+    store().load(stored('Riservata'), '/guard.velmar');
+    store().updateMeta({ subtitle: 'in chiaro' });
+    await runAutosave();
+    expect(host.files.get('/guard.velmar')).toBe(sealed);
+    expect(store().dirty).toBe(true);
+
+    // Saving asks for a file instead of replacing the protected one.
+    host.dialogAnswers.push('/copia.velmar');
+    expect(await saveThesis()).toBe(true);
+    expect(host.callsOf('dialog_save')).toHaveLength(1);
+    expect(host.files.get('/guard.velmar')).toBe(sealed);
+    expect(JSON.parse(host.files.get('/copia.velmar')!).meta.subtitle).toBe('in chiaro');
+  });
+
+  it('ends sealed when protection is switched on during a write-back', async () => {
+    store().load(stored('Corsa'), '/race.velmar');
+    store().updateMeta({ subtitle: 'x' });
+    // The write-back starts unprotected; protection is switched on while the copy is written.
+    let enabling: Promise<string> | null = null;
+    host.before = (call) => {
+      if (call.cmd === 'autosave_write' && !enabling) enabling = enableProtection('password1');
+    };
+    await runAutosave();
+    await enabling;
+    expect(isEncrypted(host.files.get('/race.velmar')!)).toBe(true);
+    expect(isEncrypted(host.autosave!)).toBe(true);
   });
 });
 

@@ -79,6 +79,52 @@ export async function thesisFileData(thesis: Thesis, protection: ProtectionState
   return protection ? sealWithState(plain, protection) : plain;
 }
 
+// A plain text is never written over a thesis file that holds an envelope, unless the user
+// switched protection off for that file. Both marks belong to the open thesis (the store's
+// session): `plainSeen` is a path whose file was seen or written plain, so the check reads
+// each file once; `plainConsent` is the file whose protection the user switched off.
+interface FileMark {
+  path: string;
+  session: number;
+}
+let plainSeen: FileMark | null = null;
+let plainConsent: FileMark | null = null;
+
+const marks = (mark: FileMark | null, path: string): boolean =>
+  mark !== null && mark.path === path && mark.session === useThesis.getState().session;
+const markOf = (path: string): FileMark => ({ path, session: useThesis.getState().session });
+
+/** True when a plain thesis text may be written to the path: its file holds no envelope, or the user switched protection off. */
+async function mayWritePlainOver(path: string): Promise<boolean> {
+  if (marks(plainConsent, path) || marks(plainSeen, path)) return true;
+  let text: string;
+  try {
+    text = await readTextPath(path);
+  } catch {
+    // A missing file holds no envelope; an unreadable one will refuse the write as well.
+    return true;
+  }
+  if (isEncrypted(text)) return false;
+  plainSeen = markOf(path);
+  return true;
+}
+
+/** Notes what a thesis write left in a file. */
+function noteWritten(path: string, sealed: boolean): void {
+  if (sealed) {
+    if (plainSeen?.path === path) plainSeen = null;
+  } else {
+    plainSeen = markOf(path);
+  }
+  if (plainConsent?.path === path) plainConsent = null;
+}
+
+/** The user switched protection off: the open thesis's file may be written plain again. */
+export function allowPlainFile(): void {
+  const { filePath } = useThesis.getState();
+  plainConsent = filePath ? markOf(filePath) : null;
+}
+
 export type SaveMode = 'save' | 'saveAs';
 
 /**
@@ -93,8 +139,11 @@ export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
   const protection = protectionOf();
   try {
     const data = await thesisFileData(project, protection);
+    let path = mode === 'saveAs' ? null : filePath;
+    // A plain thesis does not replace a protected file behind the user's back: ask for a file.
+    if (path && !protection && isHost() && !(await mayWritePlainOver(path))) path = null;
     const result = await saveFile({
-      path: mode === 'saveAs' ? null : filePath,
+      path,
       defaultName: defaultThesisFileName(project.meta.title),
       filters: [thesisFilter],
       data,
@@ -103,6 +152,7 @@ export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
     if (result === null) return false;
     const now = useThesis.getState();
     if (result !== 'downloaded') {
+      noteWritten(result, protection !== null);
       now.setFilePath(result);
       recentAdd(result, project.meta.title);
       Promise.resolve()
@@ -199,12 +249,44 @@ async function openThesisNow(path?: string): Promise<boolean> {
 /** Writes the safety copy (sealed when protected); answers the text written. */
 export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string> {
   const data = await thesisFileData(thesis, protection);
+  await writeSafetyCopy(data, filePath);
+  return data;
+}
+
+async function writeSafetyCopy(data: string, filePath: string | null): Promise<void> {
   if (filePath) writeLocal(autosavePathKey, filePath);
   else removeLocal(autosavePathKey);
   // A full local storage is ignored: the copy is a safety net, not the file.
   if (isHost()) await invoke('autosave_write', { contents: data });
   else writeLocal(autosaveKey, data);
-  return data;
+}
+
+/** Empties the safety copy; the welcome screen then offers nothing to resume. */
+async function clearSafetyCopy(): Promise<void> {
+  removeLocal(autosavePathKey);
+  if (isHost()) await invoke('autosave_write', { contents: '' });
+  else removeLocal(autosaveKey);
+}
+
+/**
+ * Rewrites the safety copy at once from the open thesis under its current protection: sealed
+ * after protection was switched on or its secrets changed, plain after it was switched off.
+ * A copy that cannot be rewritten is emptied, so that no text under an older protection (or
+ * none) stays behind. Never throws.
+ */
+export async function rewriteSafetyCopy(): Promise<void> {
+  const { project, filePath } = useThesis.getState();
+  if (!project) return;
+  try {
+    await autosaveWrite(project, filePath, protectionOf());
+  } catch (error) {
+    console.warn('Copia automatica non riscritta:', messageOf(error));
+    try {
+      await clearSafetyCopy();
+    } catch (failure) {
+      console.warn('Copia automatica non svuotata:', messageOf(failure));
+    }
+  }
 }
 
 /** The raw text of the safety copy, or null. */
@@ -238,7 +320,12 @@ export type ResumeOffer =
   | { kind: 'plain'; label: string; detail: string; path: string | null; thesis: Thesis }
   | { kind: 'encrypted'; label: string; detail: string; path: string | null };
 
-/** What the welcome screen offers to resume from the safety copy, or null. */
+/**
+ * What the welcome screen offers to resume from the safety copy, or null. A plain copy whose
+ * file now holds an envelope predates the protection (every write of a protected thesis seals
+ * both): it is not offered, and it is emptied so that the protected text does not stay on
+ * disk in the clear.
+ */
 export async function resumeOffer(): Promise<ResumeOffer | null> {
   const text = await autosaveRead();
   if (!text) return null;
@@ -250,6 +337,14 @@ export async function resumeOffer(): Promise<ResumeOffer | null> {
   try {
     thesis = normalizeThesis(parseThesis(text));
   } catch {
+    return null;
+  }
+  if (path && !(await mayWritePlainOver(path))) {
+    try {
+      await clearSafetyCopy();
+    } catch (error) {
+      console.warn('Copia automatica non svuotata:', messageOf(error));
+    }
     return null;
   }
   const date = new Intl.DateTimeFormat(dateLocale(), { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(thesis.updatedAt));
@@ -291,8 +386,16 @@ export async function runAutosave(): Promise<void> {
   if (!project || !dirty) return;
   const protection = protectionOf();
   try {
-    const data = await autosaveWrite(project, filePath, protection);
+    const data = await thesisFileData(project, protection);
+    // Protection changed while sealing: whoever changed it writes the copy and the file.
+    if (protectionOf() !== protection) return;
+    await writeSafetyCopy(data, filePath);
     if (!filePath || !isHost()) return;
+    if (protectionOf() !== protection) return;
+    if (!protection && !(await mayWritePlainOver(filePath))) {
+      console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
+      return;
+    }
     await saveFile({
       path: filePath,
       defaultName: defaultThesisFileName(project.meta.title),
@@ -300,6 +403,7 @@ export async function runAutosave(): Promise<void> {
       data,
       mime: 'application/json',
     });
+    noteWritten(filePath, protection !== null);
     const now = useThesis.getState();
     if (now.project === project && now.filePath === filePath) now.markSaved();
   } catch (error) {
