@@ -1,12 +1,14 @@
 // The checker's status line (top of the assistant panel) and the badge of the toolbar button
 // "Assistente".
 
-import { Settings as SettingsIcon, Sparkles } from 'lucide-react';
+import { Settings as SettingsIcon, Sparkles, WifiOff } from 'lucide-react';
+import { useEffect } from 'react';
 import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { t } from '../text/i18n';
 import { useSettings } from '../storage/settingsStore';
 import { dictionaryRecords, hasHunspellDictionary } from './dictionaries/library';
+import { probeSystemDictionary, useSystemDictionaries } from './dictionaries/system';
 import { resolveProofMode } from './checker';
 import { languageName } from './languagename';
 import { useProofStore } from './proofstore';
@@ -32,19 +34,32 @@ export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
   const busy = useProofStore((s) => s.proofBusy);
   const error = useProofStore((s) => s.proofError);
   const count = useProofStore((s) => s.proofCount);
+  const used = useProofStore((s) => s.proofSystemDictionary);
+  const systemDictionary = useSystemDictionaries((s) => s.found[lang]);
+  useEffect(() => {
+    if (spellcheck === 'languagetool' || spellcheck === 'dictionaries') void probeSystemDictionary(lang);
+  }, [lang, spellcheck]);
   const records = dictionaryRecords({ customDicts });
+  const system = typeof systemDictionary === 'string';
   const status = proofStatus({
     spellcheck,
-    mode: resolveProofMode(spellcheck, lang, records),
+    mode: resolveProofMode(spellcheck, lang, records, system),
     busy,
     error,
     count,
-    hasHunspell: hasHunspellDictionary(lang, records),
+    hasHunspell: system || hasHunspellDictionary(lang, records),
+    systemDictionary,
+    usedSystemDictionary: used,
     languageName: languageName(lang),
   });
   return (
     <div className="proof-status" role="status">
       <span>{t(status.text, status.values)}</span>
+      {status.offline && (
+        <span className="proof-offline" title={used ?? undefined}>
+          {t(status.offline)}
+        </span>
+      )}
       {onOpenSettings && (
         <button
           type="button"
@@ -87,6 +102,7 @@ export interface AssistantButtonProps extends ProofBadgeProps {
 /** The toolbar button "Assistente" with its badge. */
 export function AssistantButton({ onClick, shortcut, active = false, suggestionCount }: AssistantButtonProps) {
   const tip = `${t('Assistente di scrittura: correttore, sinonimi, contrari, modi di dire, suggerimenti')} (${shortcut})`;
+  const offline = useProofStore((s) => s.proofSystemDictionary !== null && !s.proofBusy);
   return (
     <button
       type="button"
@@ -98,6 +114,16 @@ export function AssistantButton({ onClick, shortcut, active = false, suggestionC
     >
       <Sparkles size={16} aria-hidden="true" /> {t('Assistente')}
       <ProofBadge suggestionCount={suggestionCount} />
+      {offline && (
+        <span
+          className="proof-offline-mark"
+          title={t('offline: dizionario di sistema')}
+          role="img"
+          aria-label={t('offline: dizionario di sistema')}
+        >
+          <WifiOff size={12} aria-hidden="true" />
+        </span>
+      )}
     </button>
   );
 }

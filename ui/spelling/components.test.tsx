@@ -100,8 +100,28 @@ describe('status line', () => {
     ],
     ['native', { spellcheck: 'native', mode: null }, 'Correttore del sistema attivo'],
     ['off', { spellcheck: 'off', mode: null }, 'Correttore spento'],
+    [
+      'a failure with no dictionary on the computer either',
+      { error: 'LanguageTool 500', systemDictionary: null },
+      'Correttore non raggiungibile e nessun dizionario installato per {lang}: aggiungine uno nelle impostazioni.',
+    ],
+    [
+      'a failure in mode dictionaries with no dictionary on the computer',
+      { mode: 'dictionaries', error: 'x', hasHunspell: true, systemDictionary: null },
+      'Correttore non raggiungibile: riprova più tardi.',
+    ],
   ] as const)('shows %s', (_name, patch, expected) => {
     expect(proofStatus({ ...base, ...patch }).text).toBe(expected);
+  });
+
+  it.each([
+    ['after a check with the system dictionary', {}, 'offline: dizionario di sistema'],
+    ['not while a check runs', { busy: true }, null],
+    ['not when the language is not checked', { mode: null }, null],
+    ['not after a check without it', { usedSystemDictionary: null }, null],
+  ] as const)('offline label: %s', (_name, patch, expected) => {
+    const used: Partial<StatusInput> = { mode: 'dictionaries', hasHunspell: true, usedSystemDictionary: 'it_IT' };
+    expect(proofStatus({ ...base, ...used, ...patch }).offline).toBe(expected);
   });
 
   it('fills the count and the language name', () => {
