@@ -22,7 +22,7 @@ const UNREACHABLE = 'Could not resolve host: api.languagetool.org';
 
 /**
  * A host without network whose disk holds only the given files, read from the real disk:
- * the Debian Italian dictionary and nothing for other languages.
+ * Debian's Italian, French and Spanish dictionaries and nothing for other languages.
  */
 class OfflineHost implements HostTransport {
   readonly commands: string[] = [];
@@ -54,10 +54,10 @@ let host: OfflineHost;
 let cache: ProofCache;
 
 beforeAll(() => {
-  const italian = systemDictionary('it_IT');
-  host = new OfflineHost(new Set([`${italian}.aff`, `${italian}.dic`]));
+  const files = ['it_IT', 'fr_FR', 'es_ES'].map(systemDictionary).flatMap((base) => [`${base}.aff`, `${base}.dic`]);
+  host = new OfflineHost(new Set(files));
   setLanguageToolPacer(new Pacer(0));
-  // The Italian dictionary is read once for the whole file: building it takes a while.
+  // Each dictionary is read once for the whole file: building one takes a while.
   clearSystemDictionaries();
 });
 afterAll(() => {
@@ -174,6 +174,15 @@ describe('with the online checker off', () => {
     expect(screen.getByRole('status').textContent).toBe(
       '1 segnalazioni nel capitolo: clic sulle parole sottolineate' + 'offline: dizionario di sistema',
     );
+  });
+
+  it.each([
+    ['fr', 'fr_FR', 'La maison est belle, mais la voitture est cassée.', ['voitture']],
+    ['es', 'es_ES', 'La casa es bonita, pero el cocche está roto.', ['cocche']],
+  ])('checks %s with Debian’s %s', async (language, name, sentence, marked) => {
+    const editor = makeEditor(doc(p(text(sentence))));
+    expect(await check(editor, language)).toEqual(marked);
+    expect(useProofStore.getState().proofSystemDictionary).toBe(name);
   });
 
   it('leaves a language LanguageTool does not know unchecked without a dictionary on the computer', async () => {
