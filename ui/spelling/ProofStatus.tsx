@@ -12,7 +12,7 @@ import { probeSystemDictionary, useSystemDictionaries } from './dictionaries/sys
 import { resolveProofMode } from './checker';
 import { languageName } from './languagename';
 import { useProofStore } from './proofstore';
-import { proofStatus } from './status';
+import { STATUS_TEXTS, proofStatus } from './status';
 
 /** The editor language: the language being viewed, else the thesis's primary language. */
 export function useEditorLanguage(): string {
@@ -26,9 +26,8 @@ export interface ProofStatusProps {
   onOpenSettings?: () => void;
 }
 
-export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
-  const storeLanguage = useEditorLanguage();
-  const lang = language ?? storeLanguage;
+/** The checker's state for a language, from the settings, the checker and the system dictionaries. */
+function useProofStatus(lang: string) {
   const spellcheck = useSettings((s) => s.settings.spellcheck);
   const customDicts = useSettings((s) => s.settings.customDicts);
   const busy = useProofStore((s) => s.proofBusy);
@@ -52,6 +51,13 @@ export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
     usedSystemDictionary: used,
     languageName: languageName(lang),
   });
+  return { ...status, used };
+}
+
+export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
+  const storeLanguage = useEditorLanguage();
+  const status = useProofStatus(language ?? storeLanguage);
+  const used = status.used;
   return (
     <div className="proof-status" role="status">
       <span>{t(status.text, status.values)}</span>
@@ -71,6 +77,28 @@ export function ProofStatus({ language, onOpenSettings }: ProofStatusProps) {
           <SettingsIcon size={14} />
         </button>
       )}
+    </div>
+  );
+}
+
+/**
+ * A line above the text, only when the student must know how the text is checked: offline
+ * with the system dictionary, or not at all because nothing can check the language.
+ */
+export function ProofIndicator({ language }: { language?: string }) {
+  const storeLanguage = useEditorLanguage();
+  const status = useProofStatus(language ?? storeLanguage);
+  if (status.offline) {
+    return (
+      <div className="proof-indicator" role="status" title={status.used ?? undefined}>
+        <WifiOff size={14} aria-hidden="true" /> {t(status.offline)}
+      </div>
+    );
+  }
+  if (status.text !== STATUS_TEXTS.unreachableNoDictionary) return null;
+  return (
+    <div className="proof-indicator is-warning" role="status">
+      <WifiOff size={14} aria-hidden="true" /> {t(status.text, status.values)}
     </div>
   );
 }

@@ -15,7 +15,7 @@ import { clearSystemDictionaries, probeSystemDictionary, systemDictionaryNames }
 import { FALLBACK_NOTE, ProofCache, SYSTEM_FALLBACK_NOTE, proofDecorations, runProofCheck } from './checker';
 import { systemDictionary } from './fixtures/oracle';
 import { Pacer, setLanguageToolPacer } from './languagetool';
-import { AssistantButton, ProofStatus } from './ProofStatus';
+import { AssistantButton, ProofIndicator, ProofStatus } from './ProofStatus';
 import { initialProofState, useProofStore } from './proofstore';
 
 const UNREACHABLE = 'Could not resolve host: api.languagetool.org';
@@ -131,11 +131,15 @@ describe('with LanguageTool unreachable', () => {
     await check(makeEditor(doc(p(text(SENTENCE)))), 'it');
     render(
       <>
+        <ProofIndicator language="it" />
         <ProofStatus language="it" />
         <AssistantButton onClick={() => {}} shortcut="Ctrl+⇧A" />
       </>,
     );
-    expect(screen.getByRole('status').textContent).toBe(`${SYSTEM_FALLBACK_NOTE}offline: dizionario di sistema`);
+    const [above, panel] = screen.getAllByRole('status');
+    expect(above.textContent).toBe(' offline: dizionario di sistema');
+    expect(above.getAttribute('title')).toBe('it_IT');
+    expect(panel.textContent).toBe(`${SYSTEM_FALLBACK_NOTE}offline: dizionario di sistema`);
     expect(screen.getByRole('img', { name: 'offline: dizionario di sistema' })).toBeTruthy();
   });
 
@@ -143,10 +147,14 @@ describe('with LanguageTool unreachable', () => {
     const editor = makeEditor(doc(p(text('Das Haus ist schöön.'))));
     expect(await check(editor, 'de')).toEqual([]);
     expect(useProofStore.getState()).toMatchObject({ proofError: UNREACHABLE, proofSystemDictionary: null });
-    render(<ProofStatus language="de" />);
-    expect(screen.getByRole('status').textContent).toBe(
-      'Correttore non raggiungibile e nessun dizionario installato per Tedesco: aggiungine uno nelle impostazioni.',
+    render(
+      <>
+        <ProofIndicator language="de" />
+        <ProofStatus language="de" />
+      </>,
     );
+    const said = 'Correttore non raggiungibile e nessun dizionario installato per Tedesco: aggiungine uno nelle impostazioni.';
+    expect(screen.getAllByRole('status').map((line) => line.textContent?.trim())).toEqual([said, said]);
   });
 
   it('prefers the user’s own Hunspell dictionary to the system one', async () => {
@@ -160,6 +168,11 @@ describe('with LanguageTool unreachable', () => {
     expect(await check(editor, 'it')).toEqual([]);
     expect(useProofStore.getState()).toMatchObject({ proofError: FALLBACK_NOTE, proofSystemDictionary: null });
   });
+});
+
+it('shows nothing above the text while LanguageTool checks', () => {
+  const { container } = render(<ProofIndicator language="it" />);
+  expect(container.textContent).toBe('');
 });
 
 describe('with the online checker off', () => {
