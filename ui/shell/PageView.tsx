@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { proofreadExtensions } from '../spelling/proofread';
+import { ProofIndicator } from '../spelling/ProofStatus';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
 import { chapterSize } from '../model/content';
@@ -134,7 +135,12 @@ export function PageView() {
       onScrollTargetHandled={clearScrollTarget}
       header={header}
       footer={<Band position="foot" slots={[fill(layout.footerLeft), fill(layout.footerCenter), fill(layout.footerRight)]} />}
-      banner={banner}
+      banner={
+        <>
+          {banner}
+          <ProofIndicator />
+        </>
+      }
       pageStyle={{
         width: `${paperWidthCm[layout.paper] ?? 21}cm`,
         maxWidth: 'none',

@@ -1,7 +1,7 @@
 // The section "Dizionari personalizzati": the user's dictionaries and thesauri, loading from
 // files and links, and the catalogue of free dictionaries for the chosen language.
 
-import { useId, useState } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { useThesis } from '../state/thesisStore';
 import { t } from '../text/i18n';
 import { documentLanguageCodes } from '../text/languages';
@@ -26,6 +26,7 @@ import {
   setDictionaryEnabled,
 } from './dictionaries/library';
 import type { DictionaryRecord } from './dictionaries/records';
+import { probeSystemDictionary, useSystemDictionaries } from './dictionaries/system';
 import { languageName } from './languagename';
 
 export const DICTIONARY_FILTERS = [
@@ -94,6 +95,10 @@ export function CustomDictionaries() {
   const [address, setAddress] = useState('');
   const [busy, setBusy] = useState(false);
   const [outcome, setOutcome] = useState<{ ok: boolean; text: string } | null>(null);
+  const systemDictionary = useSystemDictionaries((s) => s.found[language]);
+  useEffect(() => {
+    void probeSystemDictionary(language);
+  }, [language]);
 
   const otherLanguages = [...new Set([...documentLanguageCodes, ...CATALOGUE.map((e) => e.lang)])]
     .filter((code) => !thesisLanguages.includes(code))
@@ -231,6 +236,13 @@ export function CustomDictionaries() {
         </p>
       )}
 
+      {typeof systemDictionary === 'string' && (
+        <p className="dictionary-system settings-hint" role="note">
+          {t('Già installato sul computer, senza scaricare nulla: {name}. Il correttore lo usa quando manca un tuo dizionario Hunspell.', {
+            name: systemDictionary,
+          })}
+        </p>
+      )}
       {offered.length > 0 && (
         <div className="dictionary-catalogue">
           <h4>{t('Dizionari liberi pronti per {lang}', { lang: languageName(language) })}</h4>

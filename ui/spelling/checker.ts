@@ -4,10 +4,12 @@
 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { markText } from '../text/i18n';
 import { getSettings, type Settings } from '../storage/settingsStore';
-import { dictionaryCheck as checkText, type Problem } from './dictionaries/check';
+import { dictionaryCheck as checkText, type LoadedSpeller, type Problem } from './dictionaries/check';
 import { dictionariesOf, dictionaryRecords, hasHunspellDictionary, loadDictionaries, loadedSpellers } from './dictionaries/library';
 import type { DictionaryRecord } from './dictionaries/records';
+import { loadSystemDictionary, loadedSystemDictionary, probeSystemDictionary } from './dictionaries/system';
 import { languageToolCheck, languageToolCode } from './languagetool';
 import { ignoreKey, proofRunEnded, proofRunStarted, useProofStore } from './proofstore';
 import { mapRange, textBlocks } from './textview';
@@ -16,22 +18,43 @@ export type ProofMode = 'languagetool' | 'dictionaries';
 
 export const BATCH_LIMIT = 6000;
 export const FALLBACK_NOTE = 'LanguageTool non raggiungibile: controllo con i dizionari personalizzati.';
+export const SYSTEM_FALLBACK_NOTE = markText('LanguageTool non raggiungibile: controllo con il dizionario di sistema.');
 
-/** How a language is checked under the `spellcheck` setting, or null when it is not. */
+/**
+ * How a language is checked under the `spellcheck` setting, or null when it is not.
+ * `system`: the computer has a Hunspell dictionary of the language.
+ */
 export function resolveProofMode(
   spellcheck: Settings['spellcheck'],
   language: string,
   records: readonly DictionaryRecord[],
+  system = false,
 ): ProofMode | null {
   if (spellcheck === 'languagetool' && languageToolCode(language) !== null) return 'languagetool';
-  if ((spellcheck === 'dictionaries' || spellcheck === 'languagetool') && hasHunspellDictionary(language, [...records]))
+  if ((spellcheck === 'dictionaries' || spellcheck === 'languagetool') && (system || hasHunspellDictionary(language, [...records])))
     return 'dictionaries';
   return null;
 }
 
+/**
+ * The loaded spelling dictionaries of a language; without a Hunspell one of the user's, the
+ * system's (when loaded), so word lists still work beside it.
+ */
+export function spellersFor(language: string): LoadedSpeller[] {
+  const own = loadedSpellers(language);
+  const system = loadedSystemDictionary(language);
+  return system && !own.some((s) => s.format === 'hunspell') ? [...own, system] : own;
+}
+
+/** Loads the system dictionary when the user's own Hunspell dictionaries gave none; its name, or null. */
+async function offlineDictionary(language: string): Promise<string | null> {
+  if (loadedSpellers(language).some((s) => s.format === 'hunspell')) return null;
+  return (await loadSystemDictionary(language))?.name ?? null;
+}
+
 /** The problems of a text found with the language's loaded spelling dictionaries. */
 export function dictionaryCheck(text: string, language: string): Problem[] {
-  return checkText(text, language, { spellers: loadedSpellers(language), personalWords: getSettings().personalWords ?? [] });
+  return checkText(text, language, { spellers: spellersFor(language), personalWords: getSettings().personalWords ?? [] });
 }
 
 /** Results by `<language>|<block text>`, and the keys being checked now. */
@@ -122,13 +145,17 @@ export async function runProofCheck(
   const language = target.language();
   const settings = getSettings();
   const records = dictionaryRecords(settings);
-  const mode = resolveProofMode(settings.spellcheck, language, records);
+  const checking = settings.spellcheck === 'languagetool' || settings.spellcheck === 'dictionaries';
+  const system = checking && !hasHunspellDictionary(language, records) && (await probeSystemDictionary(language)) !== null;
+  const mode = resolveProofMode(settings.spellcheck, language, records, system);
   if (mode === null) {
     target.redraw();
-    useProofStore.setState({ proofCount: 0, proofError: null });
+    useProofStore.setState({ proofCount: 0, proofError: null, proofSystemDictionary: null });
     return;
   }
   if (dictionariesOf(language, 'spelling', records).length > 0) await loadDictionaries(language, 'spelling');
+  // Offline the system dictionary stands in for missing ones; online it is read only if needed.
+  let offline = mode === 'dictionaries' ? await offlineDictionary(language) : null;
   const doc = target.doc();
   if (!doc) return;
 
@@ -158,12 +185,13 @@ export async function runProofCheck(
             problems = await checkers.languageTool(joined, language);
           } catch (error) {
             // Fall back to the dictionaries that really loaded; without one the run ends here.
-            if (!loadedSpellers(language).some((s) => s.format === 'hunspell')) {
-              useProofStore.setState({ proofError: errorText(error) });
+            offline = await offlineDictionary(language);
+            if (!spellersFor(language).some((s) => s.format === 'hunspell')) {
+              useProofStore.setState({ proofError: errorText(error), proofSystemDictionary: null });
               return;
             }
             problems = checkers.dictionary(joined, language);
-            note = FALLBACK_NOTE;
+            note = offline === null ? FALLBACK_NOTE : SYSTEM_FALLBACK_NOTE;
           }
         } else {
           problems = checkers.dictionary(joined, language);
@@ -177,7 +205,7 @@ export async function runProofCheck(
       if (!target.doc()) return;
       target.redraw();
     }
-    useProofStore.setState({ proofError: note });
+    useProofStore.setState({ proofError: note, proofSystemDictionary: offline });
   } finally {
     proofRunEnded();
   }

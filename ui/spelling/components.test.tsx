@@ -13,6 +13,7 @@ import { defaultSettings, getSettings, useSettings } from '../storage/settingsSt
 import type { Problem } from './dictionaries/check';
 import { catalogueFor } from './dictionaries/catalogue';
 import { clearDictionaryCache } from './dictionaries/library';
+import { clearSystemDictionaries, probeSystemDictionary } from './dictionaries/system';
 import { ProofCache } from './checker';
 import { CustomDictionaries, withCompanions } from './CustomDictionaries';
 import { ProofPopover } from './ProofPopover';
@@ -39,6 +40,8 @@ class Host extends HttpHost {
         return null;
       case 'settings_write':
         return null;
+      case 'paths_exist':
+        return (args.paths as string[]).map((path) => this.disk.has(path));
       case 'dialog_open':
         return this.chosen;
       case 'read_binary_file': {
@@ -57,6 +60,7 @@ beforeEach(() => {
   host = new Host(2000);
   installTransport(host);
   clearDictionaryCache();
+  clearSystemDictionaries();
   useProofStore.setState(initialProofState);
   useSettings.setState({ settings: defaultSettings(), loaded: true });
 });
@@ -100,8 +104,28 @@ describe('status line', () => {
     ],
     ['native', { spellcheck: 'native', mode: null }, 'Correttore del sistema attivo'],
     ['off', { spellcheck: 'off', mode: null }, 'Correttore spento'],
+    [
+      'a failure with no dictionary on the computer either',
+      { error: 'LanguageTool 500', systemDictionary: null },
+      'Correttore non raggiungibile e nessun dizionario installato per {lang}: aggiungine uno nelle impostazioni.',
+    ],
+    [
+      'a failure in mode dictionaries with no dictionary on the computer',
+      { mode: 'dictionaries', error: 'x', hasHunspell: true, systemDictionary: null },
+      'Correttore non raggiungibile: riprova più tardi.',
+    ],
   ] as const)('shows %s', (_name, patch, expected) => {
     expect(proofStatus({ ...base, ...patch }).text).toBe(expected);
+  });
+
+  it.each([
+    ['after a check with the system dictionary', {}, 'offline: dizionario di sistema'],
+    ['not while a check runs', { busy: true }, null],
+    ['not when the language is not checked', { mode: null }, null],
+    ['not after a check without it', { usedSystemDictionary: null }, null],
+  ] as const)('offline label: %s', (_name, patch, expected) => {
+    const used: Partial<StatusInput> = { mode: 'dictionaries', hasHunspell: true, usedSystemDictionary: 'it_IT' };
+    expect(proofStatus({ ...base, ...used, ...patch }).offline).toBe(expected);
   });
 
   it('fills the count and the language name', () => {
@@ -330,5 +354,18 @@ describe('custom dictionaries', () => {
     fireEvent.change(screen.getByLabelText('Lingua del dizionario'), { target: { value: 'de' } });
     expect(screen.getByText('Dizionari liberi pronti per Tedesco')).toBeTruthy();
     expect(screen.getByText('Hunspell · de')).toBeTruthy();
+  });
+
+  it('names the dictionary the computer already has for the chosen language, and none where it has none', async () => {
+    host.disk.set('/usr/share/hunspell/it_IT.aff', '');
+    host.disk.set('/usr/share/hunspell/it_IT.dic', '');
+    render(<CustomDictionaries />);
+    const ready = await screen.findByRole('note');
+    expect(ready.textContent).toBe(
+      'Già installato sul computer, senza scaricare nulla: it_IT. Il correttore lo usa quando manca un tuo dizionario Hunspell.',
+    );
+    fireEvent.change(screen.getByLabelText('Lingua del dizionario'), { target: { value: 'de' } });
+    expect(await act(() => probeSystemDictionary('de'))).toBeNull();
+    expect(screen.queryByRole('note')).toBeNull();
   });
 });

@@ -22,11 +22,20 @@ export interface ProofState {
   readonly proofError: string | null;
   /** Problems underlined in the current chapter. */
   readonly proofCount: number;
+  /** The system dictionary the last check used instead of the missing online checker or own dictionaries. */
+  readonly proofSystemDictionary: string | null;
   /** `<ruleId>|<word>` of the problems the user chose to ignore (until restart). */
   readonly ignored: ReadonlySet<string>;
 }
 
-export const initialProofState: ProofState = { popover: null, proofBusy: false, proofError: null, proofCount: 0, ignored: new Set() };
+export const initialProofState: ProofState = {
+  popover: null,
+  proofBusy: false,
+  proofError: null,
+  proofCount: 0,
+  proofSystemDictionary: null,
+  ignored: new Set(),
+};
 
 export const useProofStore = create<ProofState>()(() => initialProofState);
 
