@@ -46,6 +46,7 @@ describe('counts', () => {
     installTranslations(...tables.ru);
     expect(t(words, { n: 2 })).toBe('2 слова');
     expect(t(words)).toBe('{n} слова');
+    expect(t('Errore 3|4')).toBe('Errore 3|4');
     installTranslations(...tables.en);
     expect(t(words, { n: '1' })).toBe('1 words');
   });

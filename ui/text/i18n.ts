@@ -32,13 +32,13 @@ export function fillPlaceholders(text: string, values?: TextValues): string {
  * ("{n} parola|{n} parole") with a number for `n` takes the form for that number (see `tp`).
  */
 export function t(text: string, values?: TextValues): string {
-  if (text.includes('|')) {
-    if (typeof values?.n === 'number') {
-      const { n, ...others } = values;
-      return tp(text, n, others);
-    }
-    return fillPlaceholders(countForm(text, 'other', active.locale), values);
+  if (text.includes('|') && typeof values?.n === 'number') {
+    const { n, ...others } = values;
+    return tp(text, n, others);
   }
+  // A count shown without its number: the plural, "{n}" left as is. Other texts (an error
+  // message passed along) may hold a "|" of their own and stay whole.
+  if (text.includes('|') && text.includes('{n}')) return fillPlaceholders(countForm(text, 'other', 'other'), values);
   const translated = Object.prototype.hasOwnProperty.call(active.table, text) ? active.table[text] : '';
   return fillPlaceholders(typeof translated === 'string' && translated !== '' ? translated : text, values);
 }
