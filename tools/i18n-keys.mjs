@@ -24,7 +24,7 @@ const defaultRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
 /** Modules that define translators, by path from the repository root, and what they export. */
 const translatorModules = {
-  'ui/text/i18n.ts': { t: 'translate', markText: 'translate' },
+  'ui/text/i18n.ts': { t: 'translate', tp: 'translate', markText: 'translate' },
   'ui/shell/languageStore.ts': { useT: 'factory' },
 };
 
@@ -555,6 +555,26 @@ export function readTables(root = defaultRoot) {
   return tables;
 }
 
+const pluralCategories = new Set(['zero', 'one', 'two', 'few', 'many', 'other']);
+
+/**
+ * The forms of a table entry: a text; for a count's key ("{n} parola|{n} parole") the texts
+ * between "|" or the values of an object with a form per plural category. Null when the entry
+ * is empty or not of those shapes.
+ */
+function formsOf(key, value) {
+  if (typeof value === 'string') {
+    if (value.trim() === '') return null;
+    return key.includes('|') ? value.split('|') : [value];
+  }
+  if (!key.includes('|') || !value || typeof value !== 'object' || Array.isArray(value)) return null;
+  const entries = Object.entries(value);
+  if (typeof value.other !== 'string') return null;
+  if (entries.some(([category, form]) => !pluralCategories.has(category) || typeof form !== 'string' || form.trim() === '')) return null;
+  // "other" last: it is the form every count key must fill completely.
+  return [...entries.filter(([category]) => category !== 'other').map(([, form]) => form), value.other];
+}
+
 /** Compares one table with the keys: missing keys, unused keys, broken placeholders and empty entries. */
 export function compareTable(keys, table) {
   const missing = [...keys.keys()].filter((key) => !Object.prototype.hasOwnProperty.call(table, key));
@@ -562,13 +582,19 @@ export function compareTable(keys, table) {
   const placeholders = [];
   const empty = [];
   for (const [key, value] of Object.entries(table)) {
-    if (typeof value !== 'string' || value.trim() === '') {
+    const forms = formsOf(key, value);
+    if (!forms) {
       empty.push(key);
       continue;
     }
-    const want = placeholdersOf(key).join(',');
-    const got = placeholdersOf(value).join(',');
-    if (want !== got) placeholders.push({ key, value, expected: placeholdersOf(key), found: placeholdersOf(value) });
+    // A count's last form ("other") carries the placeholders of the Italian plural; the other
+    // forms may leave some out ("one word", Arabic's dual) but bring in none of their own.
+    const expected = placeholdersOf(key.split('|').at(-1));
+    const other = placeholdersOf(forms.at(-1));
+    const stray = forms.flatMap(placeholdersOf).filter((name) => !expected.includes(name));
+    if (other.join(',') !== expected.join(',') || stray.length > 0) {
+      placeholders.push({ key, value, expected, found: [...new Set([...other, ...stray])].sort() });
+    }
   }
   return { missing, unused, placeholders, empty };
 }

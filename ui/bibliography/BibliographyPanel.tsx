@@ -70,10 +70,8 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
     }
     const added = result.sources.length ? props.onImport(result.sources) : 0;
     const present = result.sources.length - added;
-    notify(
-      present > 0 ? t('{n} fonti importate ({m} già presenti)', { n: added, m: present }) : t('{n} fonti importate', { n: added }),
-      'ok',
-    );
+    const imported = t('{n} fonte importata|{n} fonti importate', { n: added });
+    notify(present > 0 ? `${imported} ${t('({n} già presente)|({n} già presenti)', { n: present })}` : imported, 'ok');
     if (result.skipped.length) {
       const list = result.skipped
         .slice(0, 3)
@@ -81,14 +79,23 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
           entry.line ? `${t('riga {line}', { line: entry.line })} ${entry.key}: ${entry.reason}` : `${entry.key}: ${entry.reason}`,
         )
         .join('; ');
-      notify(t('{n} voci non lette: {list}', { n: result.skipped.length, list: result.skipped.length > 3 ? `${list}; …` : list }), 'warn');
+      notify(
+        t('{n} voce non letta: {list}|{n} voci non lette: {list}', {
+          n: result.skipped.length,
+          list: result.skipped.length > 3 ? `${list}; …` : list,
+        }),
+        'warn',
+      );
     }
   };
 
   const remove = async (id: string) => {
     const count = citeCount[id] ?? 0;
     const question = count
-      ? t('La fonte è citata {n} volte: le citazioni resteranno segnalate come non valide. Eliminarla?', { n: count })
+      ? t(
+          'La fonte è citata {n} volta: la citazione resterà segnalata come non valida. Eliminarla?|La fonte è citata {n} volte: le citazioni resteranno segnalate come non valide. Eliminarla?',
+          { n: count },
+        )
       : t('Eliminare la fonte?');
     if (await props.confirm(question)) props.onRemove(id);
   };

@@ -327,7 +327,7 @@ describe('bibliography panel', () => {
     const { notify, onImport } = mount({ pickFile: async () => ({ name: 'export.bib', text: bib }) });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));
     expect(notify).toHaveBeenCalledWith('2 fonti importate', 'ok');
-    expect(notify).toHaveBeenCalledWith('1 voci non lette: riga 3 c: voce senza titolo', 'warn');
+    expect(notify).toHaveBeenCalledWith('1 voce non letta: riga 3 c: voce senza titolo', 'warn');
     expect(useThesis.getState().project!.sources.map((source) => source.title)).toEqual(['Uno', 'Due']);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));
     expect(notify).toHaveBeenCalledWith('0 fonti importate (2 già presenti)', 'ok');
@@ -337,7 +337,7 @@ describe('bibliography panel', () => {
   it('reads .json names as CSL-JSON and reports unreadable files', async () => {
     const { notify } = mount({ pickFile: async () => ({ name: 'EXPORT.JSON', text: '[{"type":"book","title":"Tre"}]' }) });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));
-    expect(notify).toHaveBeenCalledWith('1 fonti importate', 'ok');
+    expect(notify).toHaveBeenCalledWith('1 fonte importata', 'ok');
     cleanup();
     const second = mount({ pickFile: async () => ({ name: 'rotto.json', text: '{"items": [' }) });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Importa' })));

@@ -132,6 +132,25 @@ describe('ChapterEditor', () => {
     expect(body().getAttribute('spellcheck')).toBe('false');
   });
 
+  // The page follows the language of the text, whatever the interface's direction.
+  it.each([
+    ['rtl', 'it', 'ltr'],
+    ['ltr', 'ar', 'rtl'],
+    ['ltr', 'he-IL', 'rtl'],
+    ['rtl', 'fa', 'rtl'],
+  ] as const)('with the interface %s, a %s text is laid out %s', (interfaceDir, lang, expected) => {
+    document.documentElement.dir = interfaceDir;
+    try {
+      const { view } = setup({ lang });
+      const page = view.container.querySelector('.chapter-page')!;
+      const body = view.container.querySelector('.thesis-body')!;
+      expect([page.getAttribute('dir'), page.getAttribute('lang')]).toEqual([expected, lang]);
+      expect(body.getAttribute('dir')).toBe(expected);
+    } finally {
+      document.documentElement.dir = '';
+    }
+  });
+
   it('shows note numbers from the notes index, "?" until numbered, and the notes under the page', () => {
     const content: DocNode = {
       type: 'doc',

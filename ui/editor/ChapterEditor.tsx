@@ -20,6 +20,7 @@ import { PageNotes, focusNoteBox } from './PageNotes';
 import type { EditorHost } from './types';
 import type { DocNode } from '../model/types';
 import { t } from '../text/i18n';
+import { textDirection } from '../text/languages';
 
 export const PLACEHOLDER = 'Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…';
 
@@ -189,7 +190,8 @@ export function ChapterEditor(props: ChapterEditorProps) {
       )}
       {props.banner}
       <div className="chapter-scroll" ref={scrollRef}>
-        <div className="chapter-page" style={{ ...props.pageStyle, zoom: props.zoom }}>
+        {/* The thesis text keeps its own direction, not the interface's (an Italian thesis under an Arabic interface). */}
+        <div className="chapter-page" lang={props.lang} dir={textDirection(props.lang)} style={{ ...props.pageStyle, zoom: props.zoom }}>
           {props.header}
           <EditorContent editor={editor} />
           <PageNotes editor={editor} host={props.host} chapterId={props.chapterId} />
@@ -201,7 +203,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
 }
 
 function editorAttributes(lang: string, nativeSpellcheck: boolean): Record<string, string> {
-  return { class: 'thesis-body', lang, spellcheck: nativeSpellcheck ? 'true' : 'false' };
+  return { class: 'thesis-body', lang, dir: textDirection(lang), spellcheck: nativeSpellcheck ? 'true' : 'false' };
 }
 
 export type { Editor };

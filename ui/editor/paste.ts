@@ -73,7 +73,13 @@ export async function insertImageFiles(
     }
   }
   if (added === 1) host.notify(t('Immagine aggiunta. Indica la licenza nel gestore immagini.'), 'warn');
-  else if (added > 1) host.notify(t('{n} immagini aggiunte. Indica la licenza nel gestore immagini.', { n: added }), 'warn');
+  else if (added > 1)
+    host.notify(
+      t('{n} immagine aggiunta. Indica la licenza nel gestore immagini.|{n} immagini aggiunte. Indica la licenza nel gestore immagini.', {
+        n: added,
+      }),
+      'warn',
+    );
   return added;
 }
 

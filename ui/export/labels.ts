@@ -2,6 +2,7 @@
 // same in every language; a language without a table uses English, no language Italian.
 
 import { baseLanguage } from '../model/labels';
+import { isRtlLanguage } from '../text/languages';
 
 export type DocumentLabelKey =
   | 'chapter'
@@ -360,11 +361,9 @@ export function chapterKicker(number: string, lang?: string | null): string {
   return `${documentLabels(lang).chapter} ${number}`;
 }
 
-const rtlLanguages = new Set(['ar', 'he', 'fa', 'ur', 'ps', 'sd', 'ug', 'yi', 'dv', 'ks', 'ku', 'ckb']);
-
 /** True for languages written right to left. */
 export function isRtl(lang?: string | null): boolean {
-  return rtlLanguages.has(baseLanguage(lang));
+  return isRtlLanguage(lang);
 }
 
 /** The separator before a cross-reference page number (", " in most languages). */

@@ -50,7 +50,9 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
         </span>
         <span className="chapter-title">{title}</span>
         <span className="chapter-size">
-          {chapterPagesLabel(size, measured)} {t('pagg.')} · {size.words.toLocaleString(dateLocale())} {t('parole')}
+          {chapterPagesLabel(size, measured)}{' '}
+          {t('pag.|pagg.', { n: measured && measured.words === size.words ? measured.pages : size.pages })} ·{' '}
+          {size.words.toLocaleString(dateLocale())} {t('parola|parole', { n: size.words })}
         </span>
       </button>
       <span className="chapter-tools">

@@ -115,8 +115,8 @@ function SidebarFoot() {
   return (
     <button type="button" className="side-foot" onClick={() => perform('stats', context)}>
       <span>
-        <strong>{words.toLocaleString(dateLocale())}</strong> {t('parole')} · <strong>{pages.toLocaleString(dateLocale())}</strong>{' '}
-        {t('pagg.')}
+        <strong>{words.toLocaleString(dateLocale())}</strong> {t('parola|parole', { n: words })} ·{' '}
+        <strong>{pages.toLocaleString(dateLocale())}</strong> {t('pag.|pagg.', { n: pages })}
       </span>
       {percent !== null && (
         <span className="goal">

@@ -50,7 +50,8 @@ describe('the text extractor on a small project', () => {
     write(
       'ui/text/i18n.ts',
       `export function t(text: string, values?: Record<string, string>): string { return values ? text : text; }
-export function markText<T extends string>(text: T): T { return text; }\n`,
+export function markText<T extends string>(text: T): T { return text; }
+export function tp(forms: string, n: number): string { return n === 1 ? forms : forms; }\n`,
     );
     write('ui/shell/languageStore.ts', `import { t } from '../text/i18n';\nexport function useT() { return t; }\n`);
     write('ui/editor/t.ts', `export { t } from '../text/i18n';\n`);
@@ -60,7 +61,7 @@ export function markText<T extends string>(text: T): T { return text; }\n`,
     );
     write(
       'ui/a.ts',
-      `import { t, markText } from './text/i18n';
+      `import { t, markText, tp } from './text/i18n';
 import { t as tr } from './editor/t';
 import { useT } from './shell/languageStore';
 import * as i18n from './text/i18n';
@@ -72,6 +73,7 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
   return [
     t('Ciao {name}', { name }), tr('Dall’editor'), tt(ok ? 'Sì' : 'No'), i18n.t(\`Modello\`),
     t(kinds[kind]), labels.map((l) => t(l)), t(notice(days).text), t(name), marked,
+    tp('{n} giorno|{n} giorni', days), tp('{n} ora|{n} ore', days), tp('{n} mese|{n} mesi', days),
   ];
 }\n`,
     );
@@ -82,7 +84,24 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
     write('ui/a.test.ts', `import { t } from './text/i18n';\nt('Solo nei test');\n`);
     write(
       'ui/text/locales/en.json',
-      JSON.stringify({ 'Ciao {name}': 'Hello {name}', Primo: 'First', Vecchio: 'Old', Sì: 'Yes {x}', No: '' }),
+      JSON.stringify({
+        'Ciao {name}': 'Hello {name}',
+        Primo: 'First',
+        Vecchio: 'Old',
+        Sì: 'Yes {x}',
+        No: '',
+        '{n} giorno|{n} giorni': '{n} day|{n} days',
+        '{n} ora|{n} ore': { one: 'an hour', other: 'hours' },
+        '{n} mese|{n} mesi': { one: '{n} month', lots: '{n} months', other: '{n} months' },
+      }),
+    );
+    write(
+      'ui/text/locales/ru.json',
+      JSON.stringify({
+        '{n} giorno|{n} giorni': { one: '{n} день', few: '{n} дня', many: '{n} дней', other: '{n} дня' },
+        '{n} ora|{n} ore': { one: 'час', few: '{n} часа', many: '{n} часов {m}', other: '{n} часа' },
+        '{n} mese|{n} mesi': '{n} месяц',
+      }),
     );
   });
   afterAll(() => rmSync(root, { recursive: true, force: true }));
@@ -90,7 +109,23 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
   it('finds literal, followed and re-exported texts, and nothing from tests or local look-alikes', () => {
     const result: Extract = JSON.parse(runExtractor('--root', root, '--json'));
     expect(Object.keys(result.keys).sort()).toEqual(
-      ['Ciao {name}', 'Dall’editor', 'Due', 'Marcato', 'Modello', 'No', 'Oggi', 'Primo', 'Secondo', 'Sì', 'Uno', '{n} giorni'].sort(),
+      [
+        'Ciao {name}',
+        'Dall’editor',
+        'Due',
+        'Marcato',
+        'Modello',
+        'No',
+        'Oggi',
+        'Primo',
+        'Secondo',
+        'Sì',
+        'Uno',
+        '{n} giorni',
+        '{n} giorno|{n} giorni',
+        '{n} ora|{n} ore',
+        '{n} mese|{n} mesi',
+      ].sort(),
     );
     expect(result.keys['Primo'][0]).toMatch(/^ui\/a\.ts:\d+ \(via kinds\[kind\]\)$/);
   });
@@ -106,15 +141,22 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
     const en = result.tables.en;
     expect(en.missing.sort()).toEqual(['Dall’editor', 'Due', 'Marcato', 'Modello', 'Oggi', 'Secondo', 'Uno', '{n} giorni'].sort());
     expect(en.unused).toEqual(['Vecchio']);
-    expect(en.empty).toEqual(['No']);
-    expect(en.placeholders.map((p) => p.key)).toEqual(['Sì']);
+    expect(en.empty).toEqual(['No', '{n} mese|{n} mesi']);
+    expect(en.placeholders.map((p) => p.key)).toEqual(['Sì', '{n} ora|{n} ore']);
+  });
+
+  it('checks each form of a count: the last fills every placeholder, none brings its own', () => {
+    const result: Extract = JSON.parse(runExtractor('--root', root, '--json'));
+    const ru = result.tables.ru;
+    expect(ru.empty).toEqual([]);
+    expect(ru.placeholders).toEqual([{ key: '{n} ora|{n} ore', value: expect.any(Object), expected: ['n'], found: ['m', 'n'] }]);
   });
 
   it('prints the missing keys as JSON for one language, and fails --check', () => {
     expect(JSON.parse(runExtractor('--root', root, '--missing', 'en'))).toContain('Secondo');
     expect(JSON.parse(runExtractor('--root', root, '--missing', 'en', '--template'))).toMatchObject({ Secondo: '' });
     // A language without a table lacks every key.
-    expect(JSON.parse(runExtractor('--root', root, '--missing', 'fr'))).toHaveLength(12);
+    expect(JSON.parse(runExtractor('--root', root, '--missing', 'fr'))).toHaveLength(15);
     const check = spawnSync(process.execPath, [extractor, '--root', root, '--check'], { encoding: 'utf8' });
     expect(check.status).toBe(1);
     expect(check.stdout).toContain('en placeholders differ: "Sì"');
@@ -154,8 +196,9 @@ describe('t and the interface language', () => {
   afterEach(() => vi.restoreAllMocks());
 
   it('in Italian answers the key and fills the placeholders it has values for', () => {
-    expect(t('{n} giorni alla consegna', { n: 3 })).toBe('3 giorni alla consegna');
-    expect(t('{n} giorni alla consegna')).toBe('{n} giorni alla consegna');
+    expect(t('{n} giorno alla consegna|{n} giorni alla consegna', { n: 3 })).toBe('3 giorni alla consegna');
+    expect(t('{n} giorno alla consegna|{n} giorni alla consegna', { n: 1 })).toBe('1 giorno alla consegna');
+    expect(t('{n} giorno alla consegna|{n} giorni alla consegna')).toBe('{n} giorni alla consegna');
     expect(t('Da {from} a {to}', { from: 'A' })).toBe('Da A a {to}');
     expect(dateLocale()).toBe('it-IT');
   });
@@ -163,9 +206,12 @@ describe('t and the interface language', () => {
   it('in English uses the table, with placeholders filled, and falls back to Italian', async () => {
     await setLanguage('en');
     const en = table('en');
-    expect(en['{n} giorni alla consegna']).toContain('{n}');
-    expect(t('{n} giorni alla consegna', { n: 3 })).toBe(en['{n} giorni alla consegna'].replace('{n}', '3'));
-    expect(t('{n} giorni alla consegna')).toBe(en['{n} giorni alla consegna']);
+    const days = '{n} giorno alla consegna|{n} giorni alla consegna';
+    const [one, other] = en[days].split('|');
+    expect(other).toContain('{n}');
+    expect(t(days, { n: 3 })).toBe(other.replace('{n}', '3'));
+    expect(t(days, { n: 1 })).toBe(one.replace('{n}', '1'));
+    expect(t(days)).toBe(other);
     expect(t('Un testo che nessuna tabella conosce {x}', { x: 1 })).toBe('Un testo che nessuna tabella conosce 1');
     expect(dateLocale()).toBe('en-GB');
   });

@@ -27,5 +27,5 @@ export function deadlineNotice(days: number | null): DeadlineNotice | null {
   if (days === null) return null;
   if (days < 0) return { text: 'Scadenza passata', near: true };
   if (days === 0) return { text: 'Consegna oggi', near: true };
-  return { text: '{n} giorni alla consegna', values: { n: days }, near: days <= 14 };
+  return { text: '{n} giorno alla consegna|{n} giorni alla consegna', values: { n: days }, near: days <= 14 };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { initialInterfaceLanguage } from '../text/languages';
+import { t } from '../text/i18n';
 import { daysToDeadline, deadlineNotice, goalPercent } from './progress';
 import { windowTitle } from './windowTitle';
 
@@ -18,12 +19,15 @@ describe('sidebar foot', () => {
   const today = new Date(2026, 11, 15, 18, 30);
   it.each([
     ['2026-12-15', 0, 'Consegna oggi', true],
-    ['2026-12-29', 14, '{n} giorni alla consegna', true],
-    ['2026-12-30', 15, '{n} giorni alla consegna', false],
+    ['2026-12-16', 1, '1 giorno alla consegna', true],
+    ['2026-12-29', 14, '14 giorni alla consegna', true],
+    ['2026-12-30', 15, '15 giorni alla consegna', false],
     ['2026-12-14', -1, 'Scadenza passata', true],
-  ] as const)('deadline %s → %d days', (deadline, days, text, near) => {
+  ] as const)('deadline %s → %d days', (deadline, days, shown, near) => {
     expect(daysToDeadline(deadline, today)).toBe(days);
-    expect(deadlineNotice(days)).toMatchObject({ text, near });
+    const notice = deadlineNotice(days)!;
+    expect(notice.near).toBe(near);
+    expect(t(notice.text, notice.values)).toBe(shown);
   });
 
   it('has no deadline notice without a date', () => {

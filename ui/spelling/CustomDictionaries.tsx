@@ -49,8 +49,8 @@ const HELP_LINKS: ReadonlyArray<readonly [string, string]> = [
 
 function describeRecord(record: DictionaryRecord): string {
   return record.kind === 'spelling'
-    ? t('{name} ({n} parole)', { name: record.name, n: record.count })
-    : t('{name} ({n} voci)', { name: record.name, n: record.count });
+    ? t('{name} ({n} parola)|{name} ({n} parole)', { name: record.name, n: record.count })
+    : t('{name} ({n} voce)|{name} ({n} voci)', { name: record.name, n: record.count });
 }
 
 /**
@@ -163,7 +163,9 @@ export function CustomDictionaries() {
                 <strong>{record.name}</strong>
                 <span>
                   {languageName(record.lang)} · {t(record.kind === 'spelling' ? 'Ortografia' : 'Sinonimi e contrari')} ·{' '}
-                  {record.kind === 'spelling' ? t('{n} parole', { n: record.count }) : t('{n} voci', { n: record.count })}
+                  {record.kind === 'spelling'
+                    ? t('{n} parola|{n} parole', { n: record.count })
+                    : t('{n} voce|{n} voci', { n: record.count })}
                 </span>
                 <span className="dictionary-source">{record.source}</span>
               </div>

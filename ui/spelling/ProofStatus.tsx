@@ -114,7 +114,7 @@ export function ProofBadge({ suggestionCount = 0 }: ProofBadgeProps) {
   const n = suggestionCount > 0 ? suggestionCount : count;
   if (n <= 0) return null;
   return (
-    <span className="proof-badge" title={t('{n} segnalazioni del correttore', { n })}>
+    <span className="proof-badge" title={t('{n} segnalazione del correttore|{n} segnalazioni del correttore', { n })}>
       {n}
     </span>
   );

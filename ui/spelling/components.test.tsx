@@ -90,7 +90,11 @@ describe('status line', () => {
       { mode: 'dictionaries', error: 'Nota', hasHunspell: true },
       'Correttore non raggiungibile: riprova più tardi.',
     ],
-    ['problems', { count: 4 }, '{n} segnalazioni nel capitolo: clic sulle parole sottolineate'],
+    [
+      'problems',
+      { count: 4 },
+      '{n} segnalazione nel capitolo: clic sulla parola sottolineata|{n} segnalazioni nel capitolo: clic sulle parole sottolineate',
+    ],
     ['no problems', {}, 'Nessun errore trovato'],
     [
       'no dictionary',

@@ -7,7 +7,9 @@ import type { ProofMode } from './checker';
 export const STATUS_TEXTS = {
   busy: markText('Controllo in corso…'),
   unreachable: markText('Correttore non raggiungibile: riprova più tardi.'),
-  found: markText('{n} segnalazioni nel capitolo: clic sulle parole sottolineate'),
+  found: markText(
+    '{n} segnalazione nel capitolo: clic sulla parola sottolineata|{n} segnalazioni nel capitolo: clic sulle parole sottolineate',
+  ),
   clean: markText('Nessun errore trovato'),
   noDictionary: markText('Nessun dizionario personalizzato per {lang}: aggiungilo nelle impostazioni.'),
   unsupported: markText('LanguageTool non supporta {lang}: puoi aggiungere un dizionario personalizzato nelle impostazioni.'),

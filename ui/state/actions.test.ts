@@ -74,6 +74,21 @@ describe('action table', () => {
     expect(fixture().table.matchShortcut(key, context, mac)).toBe(expected);
   });
 
+  // Non-Latin layouts match by the physical key; Latin ones keep matching by the character.
+  it.each([
+    [press('ы', { ctrlKey: true, code: 'KeyS' }), 'save'],
+    [press('Ы', { ctrlKey: true, shiftKey: true, code: 'KeyS' }), 'saveAs'],
+    [press('س', { ctrlKey: true, code: 'KeyS' }), 'save'],
+    [press('б', { ctrlKey: true, code: 'Comma' }), 'settings'],
+    [press('s', { ctrlKey: true, code: 'KeyL' }), 'save'],
+    [press('q', { ctrlKey: true, code: 'KeyS' }), null],
+    [press('é', { ctrlKey: true, code: 'KeyS' }), null],
+    [press('ы', { ctrlKey: true, code: 'Unidentified' }), null],
+    [press('ы', { ctrlKey: true }), null],
+  ] as const)('%j on a thesis → %s', (key, expected) => {
+    expect(fixture().table.matchShortcut(key, open, false)).toBe(expected);
+  });
+
   it.each([
     ['save', false, 'Ctrl+S'],
     ['saveAs', false, 'Ctrl+⇧S'],

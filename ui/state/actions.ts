@@ -92,6 +92,8 @@ export interface Action {
 
 export interface KeyPress {
   key: string;
+  /** KeyboardEvent.code, the physical key ("KeyS"); used when the layout's character is not Latin. */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
@@ -111,6 +113,33 @@ export interface ActionView {
 
 export function isMac(platform: string = typeof navigator === 'undefined' ? '' : navigator.platform): boolean {
   return /mac/i.test(platform);
+}
+
+const physicalKeys: Record<string, string> = {
+  Comma: ',',
+  Period: '.',
+  Slash: '/',
+  Semicolon: ';',
+  Quote: "'",
+  BracketLeft: '[',
+  BracketRight: ']',
+  Minus: '-',
+  Equal: '=',
+  Backquote: '`',
+  Backslash: '\\',
+};
+
+/**
+ * The key a shortcut is matched against: the character typed, lower-cased; on a layout whose
+ * character is not Latin (Russian, Arabic…) the US key at the same place, as desktop programs do.
+ */
+export function shortcutKey(press: Pick<KeyPress, 'key' | 'code'>): string {
+  if ([...press.key].length !== 1) return press.key;
+  const key = press.key.toLowerCase();
+  if (/^[\x20-\x7e]$/.test(key) || /\p{Script=Latin}/u.test(key) || !press.code) return key;
+  const letter = /^Key([A-Z])$/.exec(press.code) ?? /^Digit([0-9])$/.exec(press.code);
+  if (letter) return letter[1].toLowerCase();
+  return physicalKeys[press.code] ?? key;
 }
 
 /** "Ctrl+S", "Ctrl+⇧A"; "⌘S" on macOS. */
@@ -164,7 +193,7 @@ export function createActionTable() {
     matchShortcut(press: KeyPress, context: ActionContext, mac = isMac()): ActionId | null {
       const command = mac ? press.metaKey : press.ctrlKey;
       if (!command || press.altKey) return null;
-      const key = press.key.length === 1 ? press.key.toLowerCase() : press.key;
+      const key = shortcutKey(press);
       for (const action of actions.values()) {
         const shortcut = action.shortcut;
         if (!shortcut || shortcut.native || shortcut.key !== key || (shortcut.shift ?? false) !== press.shiftKey) continue;

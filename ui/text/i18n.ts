@@ -4,8 +4,14 @@
 
 export type TextValues = Record<string, string | number>;
 
-/** A translation table: Italian text → translated text. */
-export type TranslationTable = Readonly<Record<string, string>>;
+/** The forms of a count, one per plural category of the language ("one", "few", "many", "other"…). */
+export type PluralForms = Readonly<Partial<Record<Intl.LDMLPluralRule, string>>>;
+
+/**
+ * A translation table: Italian text → translated text. A count's entry (see `tp`) may instead
+ * give one form per plural category, for languages with more than singular and plural.
+ */
+export type TranslationTable = Readonly<Record<string, string | PluralForms>>;
 
 const placeholder = /\{([^{}]+)\}/g;
 
@@ -21,10 +27,46 @@ export function fillPlaceholders(text: string, values?: TextValues): string {
   );
 }
 
-/** The interface text for an Italian key, in the current interface language. */
+/**
+ * The interface text for an Italian key, in the current interface language. A count's key
+ * ("{n} parola|{n} parole") with a number for `n` takes the form for that number (see `tp`).
+ */
 export function t(text: string, values?: TextValues): string {
+  if (text.includes('|') && typeof values?.n === 'number') {
+    const { n, ...others } = values;
+    return tp(text, n, others);
+  }
+  // A count shown without its number: the plural, "{n}" left as is. Other texts (an error
+  // message passed along) may hold a "|" of their own and stay whole.
+  if (text.includes('|') && text.includes('{n}')) return fillPlaceholders(countForm(text, 'other', 'other'), values);
   const translated = Object.prototype.hasOwnProperty.call(active.table, text) ? active.table[text] : '';
   return fillPlaceholders(typeof translated === 'string' && translated !== '' ? translated : text, values);
+}
+
+/** The form of "one|other" forms for a plural category; a single form serves every number. */
+function pickForm(forms: string, category: Intl.LDMLPluralRule): string {
+  const list = forms.split('|');
+  return category === 'one' ? list[0] : list[list.length - 1];
+}
+
+/**
+ * A count in the current interface language. `forms` is the Italian key: singular and plural
+ * separated by "|" ("{n} parola|{n} parole"); `{n}` shows `n` formatted for the language unless
+ * `values` gives it. The table's entry is either such a pair (or a single form, for languages
+ * without plurals) or an object with a form per plural category; missing, the Italian forms.
+ */
+export function tp(forms: string, n: number, values?: TextValues): string {
+  const text = countForm(forms, new Intl.PluralRules(active.locale).select(n), new Intl.PluralRules('it').select(n));
+  return fillPlaceholders(text, { n: new Intl.NumberFormat(active.locale).format(n), ...values });
+}
+
+/** The current table's form of a count for a category; the Italian one (by `italian`) without an entry. */
+function countForm(forms: string, category: Intl.LDMLPluralRule, italian: Intl.LDMLPluralRule | string): string {
+  const entry = Object.prototype.hasOwnProperty.call(active.table, forms) ? active.table[forms] : undefined;
+  let text = '';
+  if (typeof entry === 'string') text = entry === '' ? '' : pickForm(entry, category);
+  else if (entry && typeof entry === 'object') text = entry[category] ?? entry.other ?? '';
+  return text === '' ? pickForm(forms, italian === 'one' ? 'one' : 'other') : text;
 }
 
 /** Marks a text defined outside components as an interface key; `t` translates it where shown. */

@@ -62,6 +62,18 @@ export const documentLanguageCodes: readonly string[] = [
   'th',
 ];
 
+const rightToLeft = new Set(['ar', 'he', 'fa', 'ur', 'ps', 'sd', 'ug', 'yi', 'dv', 'ks', 'ku', 'ckb']);
+
+/** True for languages written right to left ("ar", "he-IL"). */
+export function isRtlLanguage(tag?: string | null): boolean {
+  return rightToLeft.has((tag ?? '').split(/[-_]/)[0].toLowerCase());
+}
+
+/** The `dir` of text written in a language. */
+export function textDirection(tag?: string | null): 'rtl' | 'ltr' {
+  return isRtlLanguage(tag) ? 'rtl' : 'ltr';
+}
+
 /** A language's name in that language itself ("Deutsch", "français"), capitalised. */
 export function nativeLanguageName(code: string): string {
   try {

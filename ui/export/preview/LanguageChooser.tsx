@@ -45,7 +45,9 @@ export function LanguageChooser({ thesis, value, onChange, allowAll }: LanguageC
                 : `${languageName(lang)} ${translationCompleteness(thesis, lang)}%`}
             </option>
           ))}
-          {allowAll && <option value={allLanguages}>{t('Tutte le lingue ({n} file)', { n: languages.length })}</option>}
+          {allowAll && (
+            <option value={allLanguages}>{t('Tutte le lingue ({n} file)|Tutte le lingue ({n} file)', { n: languages.length })}</option>
+          )}
         </select>
       </label>
       {incomplete.length > 0 && (

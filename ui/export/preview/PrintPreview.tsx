@@ -190,7 +190,10 @@ export function PrintPreview(props: PrintPreviewProps) {
       ? t('Impaginazione in corso…')
       : render.kind === 'error'
         ? t('Impaginazione non riuscita')
-        : t('{n} pagine · per il PDF scegli «Salva come PDF» nella finestra di stampa', { n: render.pages });
+        : t(
+            '{n} pagina · per il PDF scegli «Salva come PDF» nella finestra di stampa|{n} pagine · per il PDF scegli «Salva come PDF» nella finestra di stampa',
+            { n: render.pages },
+          );
   const printButton = (
     <button type="button" key="print" className={props.pdfaFirst ? undefined : 'gx-primary'} onClick={print} disabled={!ready}>
       {t('Stampa / Salva PDF')}

@@ -134,7 +134,10 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
       </p>
       {warn > 0 && (
         <p className="gx-warning" role="alert">
-          {t('{n} figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.', { n: warn })}
+          {t(
+            '{n} figura ha la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.|{n} figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.',
+            { n: warn },
+          )}
         </p>
       )}
       <LanguageChooser thesis={thesis} value={choice} onChange={setChoice} allowAll />

@@ -115,7 +115,7 @@ describe('print preview', () => {
       return fake(request);
     });
     const { thesis, onMeasured, view } = preview({ paginateImpl });
-    await screen.findByText(/1 pagine/);
+    await screen.findByText(/1 pagina ·/);
     // The measured pages written back (and the active-time sampler) give the store a new thesis.
     view.rerender(
       <PrintPreview
@@ -288,7 +288,7 @@ describe('trial export dialog', () => {
     });
     // One figure's library image is gone.
     expect(screen.getByRole('alert').textContent).toBe(
-      '1 figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.',
+      '1 figura ha la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.',
     );
   });
 

@@ -32,7 +32,10 @@ export function LinksPanel() {
         <p className="hint is-warning">
           {links.brokenInThesis === 1
             ? t('1 rimando punta a contenuti eliminati: nel testo è evidenziato in rosso.')
-            : t('{n} rimandi puntano a contenuti eliminati: nel testo sono evidenziati in rosso.', { n: links.brokenInThesis })}
+            : t(
+                '{n} rimando punta a un contenuto eliminato: nel testo è evidenziato in rosso.|{n} rimandi puntano a contenuti eliminati: nel testo sono evidenziati in rosso.',
+                { n: links.brokenInThesis },
+              )}
         </p>
       )}
       <h3>{t('In uscita da questo capitolo ({n})', { n: links.outgoing.length })}</h3>

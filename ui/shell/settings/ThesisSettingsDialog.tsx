@@ -112,14 +112,7 @@ function PageTab() {
   const [layout, updateLayout] = useLayout();
   const current = fontChoices.find((f) => f.id === meta.font) ?? fontChoices[0];
   const margin = (key: 'marginTop' | 'marginBottom' | 'marginInner' | 'marginOuter', label: string) => (
-    <NumberField
-      label={t(label)}
-      value={layout[key]}
-      min={1}
-      max={6}
-      step={0.1}
-      onChange={(v) => updateLayout({ [key]: Math.min(6, Math.max(1, v)) })}
-    />
+    <NumberField label={t(label)} value={layout[key]} min={1} max={6} step={0.1} onChange={(v) => updateLayout({ [key]: v })} />
   );
   return (
     <>
@@ -293,7 +286,7 @@ function GoalsTab() {
         value={meta.wordGoal}
         min={0}
         step={1000}
-        onChange={(v) => update({ wordGoal: Math.max(0, Math.round(v)) })}
+        onChange={(v) => update({ wordGoal: Math.round(v) })}
       />
       <Hint>
         {t(
