@@ -46,14 +46,6 @@ wait $keyring 2>/dev/null
 exit 0
 )SH";
 
-std::string slurp(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 TEST(SecretService, SettingsKeyLivesInTheKeyringWhenOneIsReachable)
 {
     for (auto const* program : { "dbus-run-session", "gnome-keyring-daemon", "gdbus" }) {

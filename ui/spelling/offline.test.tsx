@@ -185,7 +185,7 @@ describe('with the online checker off', () => {
     useProofStore.setState({ proofCount: 1 });
     render(<ProofStatus language="it" />);
     expect(screen.getByRole('status').textContent).toBe(
-      '1 segnalazioni nel capitolo: clic sulle parole sottolineate' + 'offline: dizionario di sistema',
+      '1 segnalazione nel capitolo: clic sulla parola sottolineata' + 'offline: dizionario di sistema',
     );
   });
 

@@ -2,9 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace velmar::testing {
+
+// The whole content of a file, or "" when it cannot be read.
+inline std::string slurp(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
 
 // A fresh folder removed at the end of the test.
 class TempDir {
