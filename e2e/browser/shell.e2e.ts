@@ -60,6 +60,37 @@ describe('the main window', () => {
     await expect.poll(() => rows.count()).toBe(before);
   });
 
+  // Once the editor has loaded, its stylesheet must not reshape other dialogs: the settings
+  // keep their full width without a horizontal scrollbar, and radio buttons sit beside their text.
+  it('dialogs keep their own layout once the editor has loaded', async () => {
+    const page = await newThesis();
+    await page.locator('.ProseMirror').waitFor();
+    await page.keyboard.press('Control+,');
+    const settings = page.getByRole('dialog', { name: 'Impostazioni della tesi' });
+    await settings.waitFor();
+    const box = await settings.boundingBox();
+    expect(box!.width).toBeGreaterThan(700);
+    const overflow = await settings.evaluate((dialog) =>
+      [dialog, ...dialog.querySelectorAll('*')].some((element) => {
+        const style = getComputedStyle(element);
+        return ['auto', 'scroll'].includes(style.overflowX) && element.scrollWidth > element.clientWidth + 1;
+      }),
+    );
+    expect(overflow).toBe(false);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => settings.count()).toBe(0);
+
+    await page.keyboard.press('Control+p');
+    const print = page.getByRole('dialog', { name: 'Stampa' });
+    await print.waitFor();
+    const label = print.locator('label', { hasText: 'Tutta la tesi' });
+    const radio = label.locator('input[type="radio"]');
+    const [labelBox, radioBox] = [await label.boundingBox(), await radio.boundingBox()];
+    // Beside: the radio sits within the label's single line, not on a line of its own above the text.
+    expect(labelBox!.height).toBeLessThan(radioBox!.height * 2.5);
+    expect(radioBox!.y).toBeGreaterThanOrEqual(labelBox!.y - 1);
+  });
+
   it('enters and leaves focus mode', async () => {
     const page = await newThesis();
     await page.keyboard.press('Control+Shift+F');
