@@ -1,6 +1,7 @@
 #include "files/atomic_write.hpp"
 #include "files/file_commands.hpp"
 #include "support/bridge_harness.hpp"
+#include "support/bytes.hpp"
 #include "support/temp_dir.hpp"
 #include "text/base64.hpp"
 
@@ -22,14 +23,6 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string all_byte_values()
-{
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.push_back(static_cast<char>(i));
-    return bytes;
-}
 
 TEST(AtomicWrite, TemporaryNameReplacesTheExtension)
 {

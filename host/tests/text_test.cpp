@@ -1,4 +1,5 @@
 #include "bridge/json_codec.hpp"
+#include "support/bytes.hpp"
 #include "text/base64.hpp"
 #include "text/utf8.hpp"
 
@@ -7,17 +8,10 @@
 #include <optional>
 
 using namespace velmar;
+using namespace velmar::testing;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string all_byte_values()
-{
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.push_back(static_cast<char>(i));
-    return bytes;
-}
 
 // Every maximal subpart of an ill-formed sequence is one U+FFFD, the same in the repair
 // function, in the bridge's JSON encoder and in the checker.

@@ -12,17 +12,9 @@ import { BibliographyPanel, type BibliographyPanelProps } from './BibliographyPa
 import { BibliographySettings } from './BibliographySettings';
 import { CiteDialog, type CiteDialogProps } from './CiteDialog';
 import { SourceDialog, type SourceDialogProps } from './SourceDialog';
+import { rode as sharedRode } from '../citations/testing/sources';
 
-const rode: Source = {
-  id: 'rode',
-  type: 'book',
-  authors: [{ family: 'Rode', given: 'Primo' }],
-  title: 'Se questo è un uomo',
-  publisher: 'Einaudi',
-  place: 'Torino',
-  year: '1958',
-  createdAt: 1,
-};
+const rode: Source = { ...sharedRode, createdAt: 1 };
 const bianchi: Source = {
   id: 'bianchi',
   type: 'article',

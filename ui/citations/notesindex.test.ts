@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newThesis } from '../model/thesis';
+import { rode } from './testing/sources';
 import type { Chapter, ContentNode, Source, Thesis } from '../model/types';
 import { bibliographyList } from './entries';
 import { buildNotesIndex } from './notesindex';
@@ -16,15 +17,6 @@ const chapter = (id: string, ...blocks: ContentNode[]): Chapter => ({
   content: { type: 'doc', content: blocks },
 });
 
-const rode: Source = {
-  id: 'rode',
-  type: 'book',
-  authors: [{ family: 'Rode', given: 'Primo' }],
-  title: 'Se questo è un uomo',
-  publisher: 'Einaudi',
-  place: 'Torino',
-  year: '1958',
-};
 const rossi: Source = {
   id: 'rossi',
   type: 'book',

@@ -2,6 +2,7 @@
 // export reads. Building it never changes the thesis.
 
 import { baseLanguage } from '../model/labels';
+import { translatedMetaFields } from '../model/languages';
 import { qrSvg } from './qr';
 import type { Chapter, ContentNode, DocNode, Meta, Thesis, Transcript } from '../model/types';
 
@@ -18,17 +19,6 @@ export interface ExportViewHooks {
   /** The blocks that stand for one `surveyReport` node (nothing: the report is left out). */
   surveyReportBlocks?(node: ContentNode, thesis: Thesis, lang: string): ContentNode[];
 }
-
-const translatedMetaFields = [
-  'title',
-  'subtitle',
-  'thesisType',
-  'degree',
-  'department',
-  'dedication',
-  'acknowledgements',
-  'bibliographyTitle',
-] as const;
 
 /**
  * A chapter's content in a secondary language from its stored block translations:

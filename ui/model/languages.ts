@@ -52,7 +52,8 @@ export function blockHash(node: ContentNode): string {
   return textHash(JSON.stringify(canonical(node, false)));
 }
 
-const translatedFields = [
+/** The thesis data fields that carry a translation per secondary language. */
+export const translatedMetaFields = [
   'title',
   'subtitle',
   'thesisType',
@@ -120,7 +121,7 @@ export function promoteLanguage(thesis: Thesis, lang: string, now: number): Thes
   const meta = { ...thesis.meta };
   const fieldsTo = thesis.metaTranslations[lang] ?? {};
   const oldFields: Record<string, FieldTranslation> = {};
-  for (const field of translatedFields) {
+  for (const field of translatedMetaFields) {
     const current = typeof meta[field] === 'string' ? (meta[field] as string) : '';
     const translated = fieldsTo[field]?.text;
     if (typeof translated === 'string' && translated !== '') (meta as Record<string, unknown>)[field] = translated;

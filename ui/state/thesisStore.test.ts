@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { runsToMarkdown } from '../citations/runs';
+import { rode } from '../citations/testing/sources';
 import { newThesis } from '../model/thesis';
-import type { Chapter, ContentNode, DocNode, Source } from '../model/types';
+import type { Chapter, ContentNode, DocNode } from '../model/types';
 import { useNotices } from './notices';
 import { frozenWarning, initialThesisState, selectCurrentChapter, useThesis } from './thesisStore';
 import { initialWindowState, useWindow } from './windowStore';
@@ -252,15 +253,6 @@ describe('collections and view state', () => {
 });
 
 describe('the notes index', () => {
-  const rode: Source = {
-    id: 'rode',
-    type: 'book',
-    authors: [{ family: 'Rode', given: 'Primo' }],
-    title: 'Se questo è un uomo',
-    publisher: 'Einaudi',
-    place: 'Torino',
-    year: '1958',
-  };
   const citing: ContentNode = {
     type: 'paragraph',
     content: [

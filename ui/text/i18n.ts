@@ -56,8 +56,24 @@ function pickForm(forms: string, category: Intl.LDMLPluralRule): string {
  * without plurals) or an object with a form per plural category; missing, the Italian forms.
  */
 export function tp(forms: string, n: number, values?: TextValues): string {
-  const text = countForm(forms, new Intl.PluralRules(active.locale).select(n), new Intl.PluralRules('it').select(n));
-  return fillPlaceholders(text, { n: new Intl.NumberFormat(active.locale).format(n), ...values });
+  const text = countForm(forms, pluralRules(active.locale).select(n), pluralRules('it').select(n));
+  return fillPlaceholders(text, { n: numberFormat(active.locale).format(n), ...values });
+}
+
+// Counts are shown in every chapter row on each render: build the formatters once per locale.
+const pluralRulesByLocale = new Map<string, Intl.PluralRules>();
+const numberFormatByLocale = new Map<string, Intl.NumberFormat>();
+
+function pluralRules(locale: string): Intl.PluralRules {
+  let rules = pluralRulesByLocale.get(locale);
+  if (!rules) pluralRulesByLocale.set(locale, (rules = new Intl.PluralRules(locale)));
+  return rules;
+}
+
+function numberFormat(locale: string): Intl.NumberFormat {
+  let format = numberFormatByLocale.get(locale);
+  if (!format) numberFormatByLocale.set(locale, (format = new Intl.NumberFormat(locale)));
+  return format;
 }
 
 /** The current table's form of a count for a category; the Italian one (by `italian`) without an entry. */
