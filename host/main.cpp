@@ -52,25 +52,22 @@ int run(int argc, char** argv)
 {
     auto line = parse_command_line(argc, argv);
 
-    std::unique_ptr<InstanceServer> guard;
-    auto directory = single_instance_directory();
-    if (directory.is_error()) {
-        std::fprintf(stderr, "velmar: single-instance guard unavailable: %s\n", directory.error().message.c_str());
-    } else {
-        auto acquired = InstanceServer::try_acquire(directory.value(), app_config::identifier);
-        if (acquired.is_error()) {
-            std::fprintf(stderr, "velmar: single-instance guard unavailable: %s\n", acquired.error().message.c_str());
-        } else if (!acquired.value()) {
-            HandOver hand_over { { argv[0] }, current_directory() };
-            hand_over.arguments.insert(hand_over.arguments.end(), line.arguments.begin(), line.arguments.end());
-            auto sent = hand_over_to_running_copy(directory.value(), app_config::identifier, hand_over, std::chrono::milliseconds(3000));
-            if (sent.is_error())
-                std::fprintf(stderr, "velmar: could not reach the running copy: %s\n", sent.error().message.c_str());
-            return 0;
-        } else {
-            guard = std::move(acquired.value());
-        }
+    HandOver hand_over { { argv[0] }, current_directory() };
+    hand_over.arguments.insert(hand_over.arguments.end(), line.arguments.begin(), line.arguments.end());
+    auto claim = claim_single_instance(app_config::identifier, hand_over, std::chrono::milliseconds(3000));
+    switch (claim.outcome) {
+    case InstanceClaim::Outcome::First:
+        break;
+    case InstanceClaim::Outcome::HandedOver:
+        return 0;
+    case InstanceClaim::Outcome::NotReached:
+        std::fprintf(stderr, "velmar: could not reach the running copy: %s\n", claim.problem->message.c_str());
+        return 0;
+    case InstanceClaim::Outcome::Unguarded:
+        std::fprintf(stderr, "velmar: single-instance guard unavailable: %s\n", claim.problem->message.c_str());
+        break;
     }
+    std::unique_ptr<InstanceServer> guard = std::move(claim.server);
 
     gtk_init(&argc, &argv);
 

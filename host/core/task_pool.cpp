@@ -80,4 +80,56 @@ void TaskPool::worker_loop()
     m_idle.notify_all();
 }
 
+struct TaskLane::Shared {
+    TaskPool& pool;
+    std::size_t limit;
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    std::size_t running { 0 };
+};
+
+TaskLane::TaskLane(TaskPool& pool, std::size_t limit)
+    : m_shared(std::make_shared<Shared>(pool, limit == 0 ? 1 : limit))
+{
+}
+
+void TaskLane::run(std::function<void()> task)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->running >= m_shared->limit) {
+            m_shared->waiting.push_back(std::move(task));
+            return;
+        }
+        ++m_shared->running;
+    }
+    start(m_shared, std::move(task));
+}
+
+void TaskLane::start(std::shared_ptr<Shared> const& shared, std::function<void()> task)
+{
+    shared->pool.run([shared, task = std::move(task)] {
+        // Passes the lane's place on when the task ends, also by an exception: the next
+        // waiting task, if any, takes it over.
+        struct PlaceKeeper {
+            std::shared_ptr<Shared> const& shared;
+            ~PlaceKeeper()
+            {
+                std::function<void()> next;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->waiting.empty()) {
+                        --shared->running;
+                        return;
+                    }
+                    next = std::move(shared->waiting.front());
+                    shared->waiting.pop_front();
+                }
+                start(shared, std::move(next));
+            }
+        } keeper { shared };
+        task();
+    });
+}
+
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace velmar {
@@ -36,6 +37,22 @@ private:
     std::size_t m_idle_workers { 0 };
     std::size_t m_running { 0 };
     bool m_stopping { false };
+};
+
+// One kind of task's share of the pool: at most `limit` of its tasks run at a time and
+// the rest wait their turn in order, so one kind that hangs (a server that never
+// answers) cannot take every worker from the others.
+class TaskLane {
+public:
+    TaskLane(TaskPool& pool, std::size_t limit);
+
+    void run(std::function<void()> task);
+
+private:
+    struct Shared;
+    static void start(std::shared_ptr<Shared> const& shared, std::function<void()> task);
+
+    std::shared_ptr<Shared> m_shared;
 };
 
 }

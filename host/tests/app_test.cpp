@@ -1,10 +1,15 @@
 #include "app/app_commands.hpp"
 #include "app/single_instance.hpp"
 #include "support/bridge_harness.hpp"
+#include "support/child_process.hpp"
+#include "support/scoped_env.hpp"
+#include "support/store_sandbox.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/stored_ui.hpp"
 
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -73,16 +78,23 @@ TEST(ExitProtocol, ConfirmExitSetsTheFlagAndAsksToEndWithZero)
     EXPECT_EQ(bridge.platform.exit_requests, std::vector<int> { 0 });
 }
 
+// A name of its own for each test, so parallel runs never meet.
+std::string test_instance_name(TempDir const& dir)
+{
+    return single_instance_name("app.test", ::getuid(), dir.path().string());
+}
+
 TEST(SingleInstance, SecondCopyHandsOverAbsolutePathsAndWorkingDirectory)
 {
     TempDir dir;
-    auto server = InstanceServer::try_acquire(dir.path().string(), "app.test");
-    ASSERT_FALSE(server.is_error());
+    auto const name = test_instance_name(dir);
+    auto server = InstanceServer::try_acquire(name);
+    ASSERT_FALSE(server.is_error()) << server.error().message;
     ASSERT_TRUE(server.value());
 
-    auto again = InstanceServer::try_acquire(dir.path().string(), "app.test");
+    auto again = InstanceServer::try_acquire(name);
     ASSERT_FALSE(again.is_error());
-    EXPECT_FALSE(again.value()) << "the lock must refuse a second first copy";
+    EXPECT_FALSE(again.value()) << "the name must refuse a second first copy";
 
     std::mutex mutex;
     std::vector<HandOver> received;
@@ -91,7 +103,7 @@ TEST(SingleInstance, SecondCopyHandsOverAbsolutePathsAndWorkingDirectory)
         received.push_back(std::move(hand_over));
     });
     HandOver hand_over { { "velmar", "rel.velmar", "/abs/x.velmar" }, "/home/studente" };
-    auto sent = hand_over_to_running_copy(dir.path().string(), "app.test", hand_over, std::chrono::seconds(3));
+    auto sent = hand_over_to_running_copy(name, hand_over, std::chrono::seconds(3));
     ASSERT_FALSE(sent.is_error()) << sent.error().message;
     std::lock_guard lock(mutex);
     ASSERT_EQ(received.size(), 1u);
@@ -103,7 +115,7 @@ TEST(SingleInstance, HandOverToNobodyFailsQuickly)
 {
     TempDir dir;
     auto started = std::chrono::steady_clock::now();
-    auto sent = hand_over_to_running_copy(dir.path().string(), "app.test", { { "velmar" }, "/" }, std::chrono::milliseconds(300));
+    auto sent = hand_over_to_running_copy(test_instance_name(dir), { { "velmar" }, "/" }, std::chrono::milliseconds(300));
     EXPECT_TRUE(sent.is_error());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
@@ -111,7 +123,8 @@ TEST(SingleInstance, HandOverToNobodyFailsQuickly)
 TEST(SingleInstance, SilentClientDoesNotStallLaterHandOvers)
 {
     TempDir dir;
-    auto server = InstanceServer::try_acquire(dir.path().string(), "app.test");
+    auto const name = test_instance_name(dir);
+    auto server = InstanceServer::try_acquire(name);
     ASSERT_TRUE(server.value());
     std::atomic<int> count { 0 };
     server.value()->start([&](HandOver) { ++count; });
@@ -120,14 +133,77 @@ TEST(SingleInstance, SilentClientDoesNotStallLaterHandOvers)
     int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    auto path = dir / "app.test.sock";
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    auto const length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
 
-    auto sent = hand_over_to_running_copy(dir.path().string(), "app.test", { { "velmar" }, "/" }, std::chrono::seconds(5));
+    auto sent = hand_over_to_running_copy(name, { { "velmar" }, "/" }, std::chrono::seconds(5));
     EXPECT_FALSE(sent.is_error());
     ::close(silent);
     EXPECT_EQ(count.load(), 1);
+}
+
+// Launches as separate processes, each through the start-up step. Every launch of the
+// user finds the running copy whatever its runtime and temporary folders are, a copy
+// killed outright leaves nothing that stops the next start, and a copy with another
+// data folder is a copy of its own.
+TEST(SingleInstance, EveryLaunchOfTheUserFindsTheRunningCopy)
+{
+    StoreSandbox sandbox;
+    TempDir elsewhere;
+    auto launch = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), { VELMAR_TEST_HELPER, "instance" });
+        return std::make_unique<ChildProcess>(arguments);
+    };
+    auto first_line = [](ChildProcess& child) {
+        std::string line;
+        EXPECT_TRUE(child.read_line(line));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    };
+
+    auto first = launch({});
+    ASSERT_EQ(first_line(*first), "first");
+
+    struct Case {
+        char const* name;
+        char const* runtime_dir; // nullptr: unset
+        char const* temporary_dir; // nullptr: unset
+    };
+    Case const cases[] = {
+        { "runtime folder unset", nullptr, nullptr },
+        { "another runtime folder", "/nonexistent-run", nullptr },
+        { "runtime folder unset, another temporary folder", nullptr, "/var/tmp" },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScopedEnv env;
+        if (test.runtime_dir)
+            env.set("XDG_RUNTIME_DIR", test.runtime_dir);
+        else
+            env.unset("XDG_RUNTIME_DIR");
+        if (test.temporary_dir)
+            env.set("TMPDIR", test.temporary_dir);
+        else
+            env.unset("TMPDIR");
+        auto const thesis = elsewhere.write("tesi" + std::to_string(&test - cases) + ".velmar", "{}");
+        auto second = launch({ thesis });
+        EXPECT_EQ(first_line(*second), "handed-over");
+        EXPECT_EQ(first_line(*first), Json::array({ VELMAR_TEST_HELPER, thesis }).dump());
+    }
+
+    {
+        ScopedEnv env;
+        env.set("XDG_DATA_HOME", (elsewhere.path() / "data").string());
+        auto other_profile = launch({});
+        EXPECT_EQ(first_line(*other_profile), "first");
+    }
+
+    first->kill_now();
+    first->wait();
+    auto after_crash = launch({});
+    EXPECT_EQ(first_line(*after_crash), "first");
 }
 
 TEST(SingleInstance, HandOverMessagesRoundTripAndRejectGarbage)

@@ -10,6 +10,7 @@
 #include "support/temp_dir.hpp"
 #include "text/base64.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -221,6 +223,52 @@ TEST(AtomicWriteCrash, KilledWriterLeavesTheOldOrTheNewFileWholeInMemory)
 TEST(AtomicWriteCrash, KilledWriterLeavesTheOldOrTheNewFileWholeOnDisk)
 {
     kill_writer_repeatedly(fs::temp_directory_path(), 3 * 1024 * 1024, 30);
+}
+
+// A write the system refuses half-way (here: past the file-size limit of a child
+// process) fails with the system's text, keeps the old file and leaves no temporary
+// file behind, for a save and for a copy alike.
+TEST(AtomicWriteFailure, WriteRefusedHalfWayLeavesTheOldFileAndNoTemporaryFile)
+{
+    struct Case {
+        char const* name;
+        Result<void> (*write)(std::string const& target, std::string const& source, std::string const& bytes);
+    };
+    Case const cases[] = {
+        { "save", [](std::string const& target, std::string const&, std::string const& bytes) { return write_atomically(target, bytes); } },
+        { "copy", [](std::string const& target, std::string const& source, std::string const&) { return copy_atomically(source, target); } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempDir dir;
+        auto const target = dir.write("Tesi.velmar", "vecchio");
+        std::string const big(256 * 1024, 'n');
+        auto const source = (dir.path() / "fonte" / "grande.velmar").string();
+        fs::create_directories(dir.path() / "fonte");
+        std::ofstream(source, std::ios::binary) << big;
+
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit const limit { 64 * 1024, 64 * 1024 };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(3);
+            auto written = test.write(target, source, big);
+            bool const told = written.is_error() && written.error().message.find("File too large") != std::string::npos;
+            ::_exit(told ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with the system's text";
+        EXPECT_EQ(slurp(target), "vecchio");
+        std::vector<std::string> names;
+        for (auto const& entry : fs::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string> { "Tesi.velmar", "fonte" }));
+    }
 }
 
 }

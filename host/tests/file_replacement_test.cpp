@@ -183,6 +183,8 @@ TEST_F(FileReplacement, SavingThroughASymbolicLinkWritesTheFileItLeadsTo)
         { "other file system", other, { { links / "Tesi.velmar", (other / "Tesi.velmar").string() } } },
     };
     for (auto const& writer : writers) {
+        if (std::string_view(writer.name) == "copy_file")
+            continue; // a copy replaces the link instead: see below
         for (auto const& test : cases) {
             SCOPED_TRACE(std::string(writer.name) + ", " + test.name);
             fs::create_directories(links / "passo");
@@ -200,9 +202,7 @@ TEST_F(FileReplacement, SavingThroughASymbolicLinkWritesTheFileItLeadsTo)
             EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
             EXPECT_EQ(fs::read_symlink(link), test.links.front().second);
             EXPECT_EQ(slurp(real_file), "nuovo");
-            if (std::string_view(writer.name) != "copy_file") {
-                EXPECT_EQ(status_of(real_file).st_mode & 07777, 0600u);
-            }
+            EXPECT_EQ(status_of(real_file).st_mode & 07777, 0600u);
             EXPECT_FALSE(fs::exists(temporary_path_for(real_file)));
             EXPECT_FALSE(fs::exists(temporary_path_for(link)));
             fs::remove_all(links);
@@ -218,6 +218,8 @@ TEST_F(FileReplacement, SavingThroughASymbolicLinkWritesTheFileItLeadsTo)
 TEST_F(FileReplacement, DanglingAndLoopingLinks)
 {
     for (auto const& writer : writers) {
+        if (std::string_view(writer.name) == "copy_file")
+            continue;
         SCOPED_TRACE(writer.name);
         fs::create_directories(dir.path() / "tesi");
         auto const link = dir / "tesi/Tesi.velmar";
@@ -253,6 +255,94 @@ TEST_F(FileReplacement, DanglingAndLoopingLinks)
         EXPECT_TRUE(S_ISLNK(status_of(loop).st_mode));
         EXPECT_FALSE(fs::exists(dir / "tesi/giro.tmp-velmar"));
         fs::remove_all(dir.path() / "tesi");
+    }
+}
+
+// A copy never writes through a link at its destination, wherever the link leads: the
+// link itself is replaced by the copied file and the file it led to stays as it was.
+TEST_F(FileReplacement, CopyReplacesALinkAtTheDestinationInsteadOfWritingThroughIt)
+{
+    struct Case {
+        char const* name;
+        char const* holds; // what the link at the destination holds, relative to the folder
+        char const* led_to; // a file the link leads to, created first; "" for none
+    };
+    Case const cases[] = {
+        { "to a file of the user", "../privato/.bashrc", "../privato/.bashrc" },
+        { "dangling", "../privato/nuovo", "" },
+        { "chain", "passo", "../privato/.profile" },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::create_directories(dir.path() / "condivisa");
+        fs::create_directories(dir.path() / "privato");
+        auto const destination = dir / "condivisa/Tesi.velmar";
+        std::string victim;
+        if (*test.led_to) {
+            victim = (dir.path() / "condivisa" / test.led_to).string();
+            std::ofstream(victim) << "intatto";
+        }
+        if (std::string_view(test.name) == "chain")
+            fs::create_symlink(test.led_to, dir.path() / "condivisa/passo");
+        fs::create_symlink(test.holds, destination);
+
+        auto const source = dir.write("sorgente.velmar", "copia");
+        ::chmod(source.c_str(), 0640);
+        auto copied = bridge.call("copy_file", { { "from", source }, { "to", destination } });
+        ASSERT_FALSE(copied.is_error()) << copied.error().message;
+        EXPECT_TRUE(S_ISREG(status_of(destination).st_mode));
+        EXPECT_EQ(slurp(destination), "copia");
+        EXPECT_EQ(status_of(destination).st_mode & 07777, 0640u);
+        if (!victim.empty())
+            EXPECT_EQ(slurp(victim), "intatto");
+        EXPECT_FALSE(fs::exists(dir / "privato/nuovo"));
+        fs::remove_all(dir.path() / "condivisa");
+        fs::remove_all(dir.path() / "privato");
+    }
+}
+
+// What another user or program can leave at the temporary name in a shared folder never
+// redirects a write or stops it: a link is not followed, and what cannot be removed is
+// stepped round. No temporary file is left either way.
+TEST_F(FileReplacement, WhateverLiesAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    struct Case {
+        char const* name;
+        void (*plant)(fs::path const& temporary, fs::path const& victim);
+    };
+    Case const cases[] = {
+        { "link to a file of the user", [](fs::path const& temporary, fs::path const& victim) { fs::create_symlink(victim, temporary); } },
+        { "dangling link", [](fs::path const& temporary, fs::path const& victim) {
+             fs::create_symlink(victim.parent_path() / "creato", temporary);
+         } },
+        { "folder", [](fs::path const& temporary, fs::path const&) {
+             fs::create_directories(temporary / "dentro");
+         } },
+    };
+    for (auto const& writer : writers) {
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + test.name);
+            fs::create_directories(dir.path() / "condivisa");
+            fs::create_directories(dir.path() / "privato");
+            auto const victim = dir.path() / "privato/chiavi";
+            std::ofstream(victim) << "intatto";
+            auto const target = dir / "condivisa/Tesi.velmar";
+            auto const temporary = fs::path(temporary_path_for(target));
+            test.plant(temporary, victim);
+
+            auto written = writer.write(bridge, target, "nuovo");
+            ASSERT_FALSE(written.is_error()) << written.error().message;
+            EXPECT_TRUE(S_ISREG(status_of(target).st_mode));
+            EXPECT_EQ(slurp(target), "nuovo");
+            EXPECT_EQ(slurp(victim), "intatto");
+            EXPECT_FALSE(fs::exists(dir.path() / "privato/creato"));
+            for (auto const& entry : fs::directory_iterator(dir.path() / "condivisa")) {
+                auto const name = entry.path().filename().string();
+                EXPECT_TRUE(name == "Tesi.velmar" || entry.path() == temporary) << "left behind: " << name;
+            }
+            fs::remove_all(dir.path() / "condivisa");
+            fs::remove_all(dir.path() / "privato");
+        }
     }
 }
 

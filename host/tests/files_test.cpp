@@ -178,14 +178,14 @@ TEST_F(FileCommands, FileThatCannotBeOpenedGivesTheCallThePathAndTheSystemText)
     ::close(listener);
 }
 
-TEST_F(FileCommands, FailedRenameKeepsTheTemporaryFileAndAMissingFolderGetsNothing)
+TEST_F(FileCommands, FailedRenameLeavesNoTemporaryFileAndAMissingFolderGetsNothing)
 {
     // The target is a folder: the temporary file is written, the rename fails.
     fs::create_directory(dir.path() / "Tesi.velmar");
     auto answer = call("write_text_file", { { "path", dir / "Tesi.velmar" }, { "contents", "nuovo" } });
     ASSERT_TRUE(answer.is_error());
     EXPECT_EQ(answer.error().message, "rename(" + dir / "Tesi.tmp-velmar" + " → " + dir / "Tesi.velmar" + "): Is a directory");
-    EXPECT_EQ(slurp(dir / "Tesi.tmp-velmar"), "nuovo");
+    EXPECT_EQ(entries(), std::vector<std::string> { "Tesi.velmar" });
 
     // A missing folder: nothing can be created at all.
     auto missing = call("write_text_file", { { "path", dir / "manca/Tesi.velmar" }, { "contents", "x" } });

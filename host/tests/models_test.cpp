@@ -159,6 +159,27 @@ TEST_F(ModelDownload, FailedRepliesWriteNothingAndCutBodiesLeaveThePartialFile)
     EXPECT_TRUE(progress_events().empty());
 }
 
+// A file past the size limit is refused when the reply announces it, and otherwise as
+// soon as the bytes pass the limit; no model file is left either way.
+TEST_F(ModelDownload, AFileOverTheSizeLimitIsRefused)
+{
+    auto limited = settings();
+    limited.max_model_bytes = 3'000'000;
+    NetworkHarness small(limited);
+    for (char const* path : { "org/whisper/resolve/main/onnx/encoder_model.onnx", "org/whisper/resolve/main/no-length.bin" }) {
+        SCOPED_TRACE(path);
+        auto const url = hub.base_url() + "/hub/" + path;
+        auto answer = small.call("model_fetch", { { "url", url } });
+        ASSERT_TRUE(answer.is_error());
+        EXPECT_EQ(answer.error().message, "risposta troppo grande (oltre 3 MB)");
+        auto const local = models() / *net::model_local_name(url, limited.model_hub_base_url);
+        EXPECT_FALSE(std::filesystem::exists(local));
+        auto const partial = net::model_partial_path(local);
+        if (std::filesystem::exists(partial))
+            EXPECT_LE(std::filesystem::file_size(partial), 3'000'000u);
+    }
+}
+
 TEST_F(ModelDownload, AnEmptyLocalFileIsDownloadedAgain)
 {
     std::string const url = hub.base_url() + "/hub/org/whisper/resolve/main/config.json";

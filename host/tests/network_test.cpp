@@ -4,8 +4,11 @@
 #include "support/temp_dir.hpp"
 #include "text/base64.hpp"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -78,6 +81,23 @@ void serve(SeenRequest const& request, ServerConnection& connection)
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n");
         for (int i = 0; i < 100 && connection.send("x"); ++i)
             connection.pause(std::chrono::milliseconds(100));
+    } else if (target.starts_with("/bytes/")) {
+        connection.respond(200, {}, std::string(std::stoul(target.substr(7)), 'b'));
+    } else if (target == "/endless") {
+        // A hostile reply: chunks until the client gives up (bounded, so a client that
+        // never does still ends).
+        connection.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        std::string const chunk = "4000\r\n" + std::string(0x4000, 'e') + "\r\n";
+        for (int i = 0; i < 4096 && connection.send(chunk); ++i) {
+        }
+        connection.send("0\r\n\r\n");
+    } else if (target == "/announced-huge") {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < 600 && connection.send(std::string(1000, 'h')); ++i)
+            connection.pause(std::chrono::milliseconds(100));
+    } else if (target == "/hang") {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n");
+        connection.pause(std::chrono::minutes(5));
     } else {
         connection.respond(404, {}, "");
     }
@@ -87,6 +107,18 @@ net::NetworkSettings test_settings()
 {
     auto settings = net::NetworkSettings::defaults();
     settings.tls.ca_file = TestCertificates::get().ca_file;
+    return settings;
+}
+
+// The product's limits, a thousand times smaller: times in milliseconds instead of
+// seconds, sizes in kB instead of MB. A command without a limit keeps none.
+net::NetworkSettings quick_settings()
+{
+    auto settings = test_settings();
+    for (auto* limits : { &settings.request_limits, &settings.binary_limits, &settings.upload_limits, &settings.fetch_limits }) {
+        limits->time_limit /= 1000;
+        limits->max_reply_bytes /= 1000;
+    }
     return settings;
 }
 
@@ -316,6 +348,92 @@ TEST_F(Proxy, BadCallsFailBeforeAnyNetworkActivity)
     }
     EXPECT_TRUE(http.requests().empty());
     EXPECT_TRUE(https.requests().empty());
+}
+
+// Every proxy command calling `url`, as the page calls it.
+struct ProxyCall {
+    char const* command;
+    Json (*args)(std::string const& url, std::string const& upload);
+};
+
+ProxyCall const proxy_calls[] = {
+    { "http_request", [](std::string const& url, std::string const&) { return request_args("GET", url); } },
+    { "http_binary", [](std::string const& url, std::string const&) {
+         return Json { { "method", "GET" }, { "url", url }, { "headers", Json::array() }, { "bodyBase64", nullptr } };
+     } },
+    { "http_upload_file", [](std::string const& url, std::string const& upload) {
+         return Json { { "method", "PUT" }, { "url", url }, { "headers", Json::array() }, { "path", upload } };
+     } },
+    { "fetch_url", [](std::string const& url, std::string const&) { return Json { { "url", url } }; } },
+};
+
+// A reply longer than the command's limit, whether it says so up front or not, ends the
+// call with a clear error instead of filling the memory.
+TEST_F(Proxy, EveryCommandRefusesAReplyOverItsSizeLimit)
+{
+    NetworkHarness quick(quick_settings());
+    TempDir folder;
+    auto const upload = folder.write("nota.txt", "nota");
+    char const* const limits[] = { "32 kB", "256 kB", "32 kB", "64 kB" };
+    for (std::size_t i = 0; i < std::size(proxy_calls); ++i) {
+        for (char const* path : { "/endless", "/announced-huge" }) {
+            auto const& call = proxy_calls[i];
+            SCOPED_TRACE(std::string(call.command) + " " + path);
+            auto answer = quick.call(call.command, call.args(https.base_url() + path, upload), std::chrono::seconds(20));
+            ASSERT_TRUE(answer.is_error());
+            EXPECT_EQ(answer.error().message, std::string("risposta troppo grande (oltre ") + limits[i] + ")");
+        }
+    }
+}
+
+TEST_F(Proxy, AReplyUpToTheLimitArrivesWhole)
+{
+    NetworkHarness quick(quick_settings());
+    auto whole = quick.call("http_request", request_args("GET", http.base_url() + "/bytes/32000"));
+    ASSERT_FALSE(whole.is_error()) << whole.error().message;
+    EXPECT_EQ(whole.value()["body"], std::string(32000, 'b'));
+    auto over = quick.call("http_request", request_args("GET", http.base_url() + "/bytes/32001"));
+    ASSERT_TRUE(over.is_error());
+    EXPECT_EQ(over.error().message, "risposta troppo grande (oltre 32 kB)");
+}
+
+// A server that answers the headers and then nothing more: every command gives up at
+// its time limit.
+TEST_F(Proxy, EveryCommandGivesUpOnAServerThatHangs)
+{
+    NetworkHarness quick(quick_settings());
+    TempDir folder;
+    auto const upload = folder.write("nota.txt", "nota");
+    for (auto const& call : proxy_calls) {
+        SCOPED_TRACE(call.command);
+        auto answer = quick.call(call.command, call.args(https.base_url() + "/hang", upload), std::chrono::seconds(20));
+        ASSERT_TRUE(answer.is_error());
+        EXPECT_THAT(answer.error().message, HasSubstr("timed out"));
+        EXPECT_EQ(answer.error().code, ErrorCode::Timeout);
+    }
+}
+
+// More hung downloads than the pool has workers still leave room for other commands,
+// and every one of them is answered once the server goes.
+TEST_F(Proxy, HungCallsOfOneKindDoNotStarveTheOthers)
+{
+    constexpr std::size_t hung_calls = 70;
+    std::vector<std::optional<Result<Json>>> hung(hung_calls);
+    {
+        LoopbackServer stuck(serve);
+        for (auto& answer : hung)
+            bridge.start("fetch_url", { { "url", stuck.base_url() + "/hang" } }, answer);
+        auto other = bridge.call("http_request", request_args("GET", http.base_url() + "/echo"), std::chrono::seconds(20));
+        ASSERT_FALSE(other.is_error()) << other.error().message;
+        EXPECT_EQ(other.value()["status"], 200);
+        for (auto const& answer : hung)
+            EXPECT_FALSE(answer.has_value());
+    }
+    ASSERT_TRUE(bridge.platform.run_until(
+        [&] { return std::all_of(hung.begin(), hung.end(), [](auto const& answer) { return answer.has_value(); }); },
+        std::chrono::seconds(60)));
+    for (auto const& answer : hung)
+        EXPECT_TRUE(answer->is_error());
 }
 
 }

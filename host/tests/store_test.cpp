@@ -185,6 +185,25 @@ TEST_F(Store, KeyFileIsPrivateToTheUser)
     EXPECT_THAT(slurp(sandbox.file("settings-key")), StartsWith("velmar-settings-key/1 "));
 }
 
+// The safety copy is the whole thesis in the clear: only its owner may read it, also
+// when an older copy was left readable by others.
+TEST_F(Store, SafetyCopyIsPrivateToTheUser)
+{
+    mode_t const previous = ::umask(022);
+    for (bool existed : { false, true }) {
+        SCOPED_TRACE(existed ? "over a readable copy" : "first copy");
+        if (existed) {
+            put(sandbox.file("autosave.velmar"), "vecchia");
+            ::chmod(sandbox.file("autosave.velmar").c_str(), 0644);
+        }
+        ASSERT_TRUE(call("autosave_write", { { "contents", "{\"titolo\":\"Tesi\"}" } }).value().is_null());
+        struct stat status { };
+        ASSERT_EQ(::stat(sandbox.file("autosave.velmar").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    ::umask(previous);
+}
+
 TEST_F(Store, PlainJsonSettingsAreReadAsTheyAreAndProtectedAtTheNextWrite)
 {
     std::string const plain = "\n  " + settings_text;

@@ -1,16 +1,19 @@
 #include "single_instance.hpp"
 
+#include "../app_data.hpp"
+#include "../files/file_descriptor.hpp"
 #include "../json.hpp"
 #include "../text/utf8.hpp"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,24 +22,17 @@ namespace velmar {
 static constexpr std::size_t max_message_size = 1 << 20;
 static constexpr int read_timeout_ms = 2000;
 
-Result<std::string> single_instance_directory()
+std::string single_instance_name(std::string const& app_id, uid_t user, std::string const& data_folder)
 {
-    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat info { };
-        if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
-            return std::string(runtime);
+    // FNV-1a: the folder only has to give a short, stable part of the name.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (char c : data_folder) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
     }
-    char const* tmp = std::getenv("TMPDIR");
-    std::string directory = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmar-" + std::to_string(::getuid());
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        return Error::from_syscall("mkdir", directory, errno);
-    struct stat info { };
-    if (::lstat(directory.c_str(), &info) != 0)
-        return Error::from_syscall("lstat", directory, errno);
-    // Someone else's folder, or one others can write, could be used to intercept files.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
-        return Error { directory + ": not a private folder of this user" };
-    return directory;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return app_id + "/" + std::to_string(user) + "/" + digits;
 }
 
 std::string encode_hand_over(HandOver const& hand_over)
@@ -68,20 +64,26 @@ Result<HandOver> decode_hand_over(std::string const& text)
     return hand_over;
 }
 
-static Result<sockaddr_un> socket_address(std::string const& path)
-{
+// An abstract socket address: a NUL byte, then the name (not NUL-terminated).
+struct AbstractAddress {
     sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path))
-        return Error { path + ": socket path too long" };
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
+    socklen_t length { 0 };
+};
+
+static Result<AbstractAddress> socket_address(std::string const& name)
+{
+    AbstractAddress abstract;
+    abstract.address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() + 1 > sizeof(abstract.address.sun_path))
+        return Error { name + ": socket name too long", ErrorCode::InvalidArgs };
+    abstract.address.sun_path[0] = '\0';
+    std::memcpy(abstract.address.sun_path + 1, name.data(), name.size());
+    abstract.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return abstract;
 }
 
-InstanceServer::InstanceServer(int lock_fd, int listen_fd, std::string socket_path)
-    : m_lock_fd(lock_fd)
-    , m_listen_fd(listen_fd)
-    , m_socket_path(std::move(socket_path))
+InstanceServer::InstanceServer(int listen_fd)
+    : m_listen_fd(listen_fd)
 {
 }
 
@@ -97,49 +99,24 @@ InstanceServer::~InstanceServer()
             ::close(fd);
     }
     ::close(m_listen_fd);
-    ::unlink(m_socket_path.c_str());
-    ::close(m_lock_fd);
 }
 
-Result<std::unique_ptr<InstanceServer>> InstanceServer::try_acquire(std::string const& directory, std::string const& app_id)
+Result<std::unique_ptr<InstanceServer>> InstanceServer::try_acquire(std::string const& name)
 {
-    std::string lock_path = directory + "/" + app_id + ".lock";
-    std::string socket_path = directory + "/" + app_id + ".sock";
-    int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd < 0)
-        return Error::from_syscall("open", lock_path, errno);
-    if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
-        ::close(lock_fd);
-        if (error == EWOULDBLOCK)
+    auto address = TRY(socket_address(name));
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener.is_open())
+        return Error::from_syscall("socket", "AF_UNIX", errno);
+    // Binding the name is the lock: only one process can hold it, and it is free again
+    // the moment that process ends, however it ends.
+    if (::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address.address), address.length) != 0) {
+        if (errno == EADDRINUSE)
             return std::unique_ptr<InstanceServer> {};
-        return Error::from_syscall("flock", lock_path, error);
+        return Error::from_syscall("bind", name, errno);
     }
-    // We hold the lock, so any socket file left behind belongs to a copy that died.
-    ::unlink(socket_path.c_str());
-    auto address = socket_address(socket_path);
-    if (address.is_error()) {
-        ::close(lock_fd);
-        return address.release_error();
-    }
-    int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd < 0) {
-        int error = errno;
-        ::close(lock_fd);
-        return Error::from_syscall("socket", "AF_UNIX", error);
-    }
-    mode_t old_mask = ::umask(0077);
-    int bound = ::bind(listen_fd, reinterpret_cast<sockaddr const*>(&address.value()), sizeof(sockaddr_un));
-    ::umask(old_mask);
-    char const* failed_call = bound != 0 ? "bind" : ::listen(listen_fd, 8) != 0 ? "listen"
-                                                                                : nullptr;
-    if (failed_call) {
-        int error = errno;
-        ::close(listen_fd);
-        ::close(lock_fd);
-        return Error::from_syscall(failed_call, socket_path, error);
-    }
-    return std::unique_ptr<InstanceServer>(new InstanceServer(lock_fd, listen_fd, socket_path));
+    if (::listen(listener.get(), 8) != 0)
+        return Error::from_syscall("listen", name, errno);
+    return std::unique_ptr<InstanceServer>(new InstanceServer(listener.release()));
 }
 
 void InstanceServer::start(std::function<void(HandOver)> on_hand_over)
@@ -174,11 +151,18 @@ static std::optional<std::string> read_message(int fd)
     return std::nullopt;
 }
 
-static bool peer_is_same_user(int fd)
+static std::optional<uid_t> peer_user(int fd)
 {
     ucred credentials {};
     socklen_t size = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+static bool peer_is_same_user(int fd)
+{
+    return peer_user(fd) == ::getuid();
 }
 
 void InstanceServer::serve()
@@ -215,61 +199,84 @@ static std::string absolute_path(std::string const& path, std::string const& wor
     return working_directory + "/" + path;
 }
 
-Result<void> hand_over_to_running_copy(std::string const& directory, std::string const& app_id, HandOver const& hand_over,
-    std::chrono::milliseconds timeout)
+Result<void> hand_over_to_running_copy(std::string const& name, HandOver const& hand_over, std::chrono::milliseconds timeout)
 {
     HandOver absolute = hand_over;
     for (std::size_t i = 1; i < absolute.arguments.size(); ++i)
         absolute.arguments[i] = absolute_path(absolute.arguments[i], hand_over.working_directory);
 
-    std::string const socket_path = directory + "/" + app_id + ".sock";
-    auto address = TRY(socket_address(socket_path));
+    auto address = TRY(socket_address(name));
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto remaining_ms = [&] {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         return static_cast<int>(left < 0 ? 0 : left);
     };
 
-    // The first copy may hold the lock but not be listening yet: retry briefly.
-    int fd = -1;
+    // The first copy may hold the name but not be listening yet: retry briefly.
+    FileDescriptor connection;
     while (true) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        connection = FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!connection.is_open())
             return Error::from_syscall("socket", "AF_UNIX", errno);
-        if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0)
+        if (::connect(connection.get(), reinterpret_cast<sockaddr const*>(&address.address), address.length) == 0)
             break;
         int error = errno;
-        ::close(fd);
+        connection = FileDescriptor();
         if (remaining_ms() == 0)
-            return Error::from_syscall("connect", socket_path, error);
+            return Error::from_syscall("connect", name, error);
         ::usleep(20'000);
     }
+    // Paths and the working folder go only to a copy of this same user.
+    if (!peer_is_same_user(connection.get()))
+        return Error { "hand-over: the single-instance name is held by another user", ErrorCode::Permission };
+    int const fd = connection.get();
 
     std::string message = encode_hand_over(absolute);
     std::size_t sent = 0;
     while (sent < message.size()) {
         pollfd wait { fd, POLLOUT, 0 };
-        if (::poll(&wait, 1, remaining_ms()) <= 0) {
-            ::close(fd);
+        if (::poll(&wait, 1, remaining_ms()) <= 0)
             return Error { "hand-over: timeout", ErrorCode::Timeout };
-        }
         ssize_t count = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0) {
-            int error = errno;
-            ::close(fd);
-            return Error::from_syscall("send", socket_path, error);
-        }
+        if (count <= 0)
+            return Error::from_syscall("send", name, errno);
         sent += static_cast<std::size_t>(count);
     }
     pollfd wait { fd, POLLIN, 0 };
     char ack[8] {};
     bool acknowledged = ::poll(&wait, 1, remaining_ms()) > 0 && ::read(fd, ack, sizeof ack) > 0 && ack[0] == 'o';
-    ::close(fd);
     if (!acknowledged)
         return Error { "hand-over: no answer from the running copy", ErrorCode::Timeout };
     return {};
+}
+
+InstanceClaim claim_single_instance(std::string const& app_id, HandOver const& hand_over, std::chrono::milliseconds timeout)
+{
+    InstanceClaim claim;
+    // Without a data folder the user alone keys the guard.
+    auto folder = application_data_folder();
+    auto const name = single_instance_name(app_id, ::getuid(), folder.is_error() ? std::string() : folder.value().string());
+    auto acquired = InstanceServer::try_acquire(name);
+    if (acquired.is_error()) {
+        claim.problem = acquired.release_error();
+        return claim;
+    }
+    if (acquired.value()) {
+        claim.outcome = InstanceClaim::Outcome::First;
+        claim.server = std::move(acquired).value();
+        return claim;
+    }
+    auto sent = hand_over_to_running_copy(name, hand_over, timeout);
+    if (!sent.is_error()) {
+        claim.outcome = InstanceClaim::Outcome::HandedOver;
+        return claim;
+    }
+    // A name another user took must not keep this user's program from starting.
+    claim.outcome = sent.error().code == ErrorCode::Permission ? InstanceClaim::Outcome::Unguarded : InstanceClaim::Outcome::NotReached;
+    claim.problem = sent.release_error();
+    return claim;
 }
 
 }

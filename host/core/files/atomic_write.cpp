@@ -5,7 +5,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +146,120 @@ static Result<void> take_over_metadata(int fd, std::string const& temporary, str
     return {};
 }
 
+// A random tail for a temporary name of our own, from the system's random source.
+static std::string random_suffix()
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned char bytes[8] {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        auto const fallback = static_cast<unsigned long long>(::getpid()) ^ static_cast<unsigned long long>(::time(nullptr));
+        std::memcpy(bytes, &fallback, sizeof bytes < sizeof fallback ? sizeof bytes : sizeof fallback);
+    }
+    std::string suffix;
+    for (unsigned char byte : bytes)
+        suffix += digits[byte % (sizeof digits - 1)];
+    return suffix;
+}
+
+namespace {
+
+// The temporary file of one replacement. Removed again unless it was renamed onto the
+// target, so a failed write leaves nothing behind.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile const&) = delete;
+    TemporaryFile& operator=(TemporaryFile const&) = delete;
+    ~TemporaryFile()
+    {
+        if (!m_path.empty()) {
+            fd = FileDescriptor();
+            ::unlink(m_path.c_str());
+        }
+    }
+
+    // Creates a new file at `path`. O_EXCL never opens an existing file and, with
+    // O_NOFOLLOW, never follows a link planted at that name.
+    bool create(std::string const& path, mode_t mode)
+    {
+        int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (opened < 0)
+            return false;
+        fd = FileDescriptor(opened);
+        m_path = path;
+        return true;
+    }
+
+    std::string const& path() const { return m_path; }
+    void renamed() { m_path.clear(); }
+
+    FileDescriptor fd;
+
+private:
+    std::string m_path;
+};
+
+}
+
+static constexpr int max_name_attempts = 100;
+
+// Creates the temporary file beside `target`, always a new file of this process. The
+// usual name is tried first, after removing what an earlier failure left there (a file
+// whose mode and owner must not pass on, or a link); when something stays in the way,
+// for example a file of another user in a shared folder, a name with a random tail.
+static Result<void> create_temporary(TemporaryFile& temporary, std::string const& target, mode_t mode)
+{
+    auto const usual = temporary_path_for(target);
+    if (::unlink(usual.c_str()) < 0 && errno != ENOENT && errno != ENOTDIR && errno != EISDIR && errno != EPERM && errno != EACCES)
+        return Error::from_syscall("unlink", usual, errno);
+    if (temporary.create(usual, mode))
+        return {};
+    if (errno != EEXIST)
+        return Error::from_syscall("open", usual, errno);
+    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+        auto const own = usual + "-" + random_suffix();
+        if (temporary.create(own, mode))
+            return {};
+        if (errno != EEXIST)
+            return Error::from_syscall("open", own, errno);
+    }
+    return Error::from_syscall("open", usual, EEXIST);
+}
+
+// Writes the temporary file with `fill`, forces it to stable storage, renames it onto
+// `target` (which must not be a folder) and forces the folder entry to stable storage.
+// The temporary file is removed on any failure.
+static Result<void> replace_with(std::string const& target, FileAccess access, std::optional<mode_t> mode_of_copy,
+    std::function<Result<void>(int fd, std::string const& temporary)> const& fill)
+{
+    struct stat replaced { };
+    bool const replaces_a_file = ::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+
+    TemporaryFile temporary;
+    TRY(create_temporary(temporary, target, access == FileAccess::OwnerOnly ? 0600 : 0666));
+    int const fd = temporary.fd.get();
+    if (replaces_a_file)
+        TRY(take_over_metadata(fd, temporary.path(), replaced, access));
+    else if (access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) < 0)
+        return Error::from_syscall("fchmod", temporary.path(), errno);
+    if (mode_of_copy && access != FileAccess::OwnerOnly && ::fchmod(fd, *mode_of_copy) < 0)
+        return Error::from_syscall("fchmod", temporary.path(), errno);
+
+    TRY(fill(fd, temporary.path()));
+    if (int error_number = sync_descriptor(fd))
+        return Error::from_syscall("fsync", temporary.path(), error_number);
+    if (int error_number = temporary.fd.close())
+        return Error::from_syscall("close", temporary.path(), error_number);
+
+    if (::rename(temporary.path().c_str(), target.c_str()) < 0)
+        return Error::from_syscall("rename", temporary.path() + " → " + target, errno);
+    temporary.renamed();
+
+    // The rename is only durable once the folder entry itself is on disk.
+    TRY(sync_folder(folder_of(target)));
+    return {};
+}
+
 Result<void> write_atomically(std::string const& given_target, std::string_view bytes, FileAccess access)
 {
     TRY(check_path(given_target));
@@ -153,36 +272,40 @@ Result<void> write_atomically(std::string const& given_target, std::string_view 
     auto const target = TRY(final_target(given_target));
     if (names_a_folder(target))
         return Error::from_syscall("open", target, EISDIR);
+    return replace_with(target, access, std::nullopt,
+        [bytes](int fd, std::string const& temporary) { return write_all(fd, temporary, bytes); });
+}
 
-    struct stat replaced { };
-    bool const replaces_a_file = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+static constexpr std::size_t copy_block_bytes = 1 << 20;
 
-    auto const temporary = temporary_path_for(target);
-    // A stray temporary file from an earlier failure would pass its mode and owner on
-    // through O_TRUNC (and a link there would be followed): start from a fresh one.
-    if (::unlink(temporary.c_str()) < 0 && errno != ENOENT && errno != ENOTDIR)
-        return Error::from_syscall("unlink", temporary, errno);
-    mode_t const mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!fd.is_open())
-        return Error::from_syscall("open", temporary, errno);
-    if (replaces_a_file)
-        TRY(take_over_metadata(fd.get(), temporary, replaced, access));
-    else if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), 0600) < 0)
-        return Error::from_syscall("fchmod", temporary, errno);
+Result<void> copy_atomically(std::string const& source, std::string const& target)
+{
+    TRY(check_path(source));
+    TRY(check_path(target));
+    if (names_a_folder(target))
+        return Error::from_syscall("open", target, EISDIR);
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!from.is_open())
+        return Error::from_syscall("open", source, errno);
+    struct stat status { };
+    if (::fstat(from.get(), &status) < 0)
+        return Error::from_syscall("fstat", source, errno);
+    if (S_ISDIR(status.st_mode))
+        return Error::from_syscall("copy_file", source + " → " + target, EISDIR);
 
-    TRY(write_all(fd.get(), temporary, bytes));
-    if (int error_number = sync_descriptor(fd.get()))
-        return Error::from_syscall("fsync", temporary, error_number);
-    if (int error_number = fd.close())
-        return Error::from_syscall("close", temporary, error_number);
-
-    if (::rename(temporary.c_str(), target.c_str()) < 0)
-        return Error::from_syscall("rename", temporary + " → " + target, errno);
-
-    // The rename is only durable once the folder entry itself is on disk.
-    TRY(sync_folder(folder_of(target)));
-    return {};
+    std::string block(copy_block_bytes, '\0');
+    return replace_with(target, FileAccess::Default, status.st_mode & 0777, [&](int fd, std::string const& temporary) -> Result<void> {
+        while (true) {
+            ssize_t got = ::read(from.get(), block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return Error::from_syscall("read", source, errno);
+            if (got == 0)
+                return {};
+            TRY(write_all(fd, temporary, std::string_view(block.data(), static_cast<std::size_t>(got))));
+        }
+    });
 }
 
 }

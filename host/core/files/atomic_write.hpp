@@ -29,8 +29,14 @@ std::string temporary_path_for(std::string const& target);
 // mode. A symbolic link at `target` (or a chain of them) stays in place and the file
 // it leads to is replaced; when that file does not exist yet, it is created.
 //
-// Any failure ends with the system error text; a temporary file already written is
-// left where it is.
+// The temporary file is always created new (never through a link or into a file that
+// was already there; when the usual name cannot be freed, a name with a random tail is
+// used). Any failure ends with the system error text and removes the temporary file.
 Result<void> write_atomically(std::string const& target, std::string_view bytes, FileAccess access = FileAccess::Default);
+
+// Replaces `target` with a copy of the file `source` the same way, with the source's
+// permission bits. Unlike a save, a symbolic link at `target` is itself replaced: a
+// copy never writes through a link into the file it leads to.
+Result<void> copy_atomically(std::string const& source, std::string const& target);
 
 }

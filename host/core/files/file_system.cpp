@@ -1,5 +1,6 @@
 #include "file_system.hpp"
 
+#include "atomic_write.hpp"
 #include "file_descriptor.hpp"
 
 #include <cerrno>
@@ -110,16 +111,11 @@ Result<void> copy_file(std::string const& from, std::string const& to)
         return Error::from_syscall("stat", from, errno);
     if (S_ISDIR(source.st_mode))
         return Error::from_syscall("copy_file", from + " → " + to, EISDIR);
-    // Copying a file onto itself would truncate it before reading it: the content is
-    // already where it was asked to be, so there is nothing to do.
+    // The content is already where it was asked to be.
     struct stat destination { };
-    if (::stat(to.c_str(), &destination) == 0 && destination.st_dev == source.st_dev && destination.st_ino == source.st_ino)
+    if (::lstat(to.c_str(), &destination) == 0 && destination.st_dev == source.st_dev && destination.st_ino == source.st_ino)
         return {};
-    std::error_code error;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return from_error_code("copy_file", from + " → " + to, error);
-    return {};
+    return copy_atomically(from, to);
 }
 
 Result<void> remove_file_if_exists(std::string const& path)

@@ -26,8 +26,8 @@ bool is_regular_file(std::string const& path);
 
 Result<std::uint64_t> file_size(std::string const& path);
 
-// Copies the content and permissions of `from` onto `to`, replacing it; a symbolic
-// link at `to` is followed, so the file it leads to gets the copy. Not atomic.
+// Copies the content and permissions of `from` onto `to`, replacing it in one step; a
+// symbolic link at `to` is replaced too, never written through.
 Result<void> copy_file(std::string const& from, std::string const& to);
 
 // Removes a file; a missing one is no error.

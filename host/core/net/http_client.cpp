@@ -81,6 +81,8 @@ struct SlistDeleter {
 struct Transfer {
     CURL* handle;
     BodySink const* sink;
+    std::uint64_t max_body_bytes;
+    std::uint64_t received { 0 };
     std::string body;
     std::optional<Error> sink_error;
     int upload_fd { -1 };
@@ -89,21 +91,36 @@ struct Transfer {
 
 }
 
+Error reply_too_large(std::uint64_t limit)
+{
+    auto const megabytes = limit / 1'000'000;
+    std::string const size = megabytes > 0 ? std::to_string(megabytes) + " MB" : std::to_string(limit / 1000) + " kB";
+    return Error { "risposta troppo grande (oltre " + size + ")", ErrorCode::InvalidData };
+}
+
 static size_t on_body(char* data, size_t size, size_t count, void* opaque)
 {
     auto* transfer = static_cast<Transfer*>(opaque);
     std::size_t length = size * count;
+    curl_off_t content_length = -1;
+    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &content_length);
+    std::optional<std::uint64_t> total;
+    if (content_length >= 0)
+        total = static_cast<std::uint64_t>(content_length);
+    // Refused as soon as the reply announces or delivers more than the limit, before
+    // any of it piles up in memory or on disk.
+    transfer->received += length;
+    auto const limit = transfer->max_body_bytes;
+    if (limit > 0 && (transfer->received > limit || total.value_or(0) > limit)) {
+        transfer->sink_error = reply_too_large(limit);
+        return 0; // stops the transfer
+    }
     if (!*transfer->sink) {
         transfer->body.append(data, length);
         return length;
     }
     long status = 0;
     curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t content_length = -1;
-    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &content_length);
-    std::optional<std::uint64_t> total;
-    if (content_length >= 0)
-        total = static_cast<std::uint64_t>(content_length);
     auto written = (*transfer->sink)(status, total, std::string_view(data, length));
     if (written.is_error()) {
         transfer->sink_error = written.release_error();
@@ -169,7 +186,7 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     if (!handle)
         return Error { "HTTP client could not be created" };
     CURL* curl = handle.get();
-    Transfer transfer { curl, &sink, {}, {}, upload.get(), request.body_file ? request.body_file->string() : std::string() };
+    Transfer transfer { curl, &sink, request.max_body_bytes, 0, {}, {}, upload.get(), request.body_file ? request.body_file->string() : std::string() };
     char error_text[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -181,6 +198,10 @@ Result<HttpResponse> perform(HttpRequest const& request, TlsSettings const& tls,
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maximum_redirects);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit.count()));
+    if (request.stall_limit.count() > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit.count()));
+    }
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);

@@ -4,6 +4,7 @@
 #include "../result.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,6 +28,11 @@ struct HttpRequest {
     std::optional<std::filesystem::path> body_file; // streamed from disk, never read whole
     std::string user_agent;
     std::chrono::milliseconds time_limit { 0 }; // from connecting to the end of the body; 0: none
+    // Ends a transfer that receives nothing for this long; 0: no such limit.
+    std::chrono::seconds stall_limit { 0 };
+    // The largest body accepted; a longer one, or one announced as longer, ends the
+    // transfer with reply_too_large(). 0: no limit.
+    std::uint64_t max_body_bytes { 0 };
 };
 
 struct HttpResponse {
@@ -40,6 +46,9 @@ struct HttpResponse {
 // response's status and its Content-Length (nullopt when the reply gives none). An
 // error stops the transfer and becomes the result of perform().
 using BodySink = std::function<Result<void>(long status, std::optional<std::uint64_t> content_length, std::string_view piece)>;
+
+// The error of a reply body past `limit` bytes.
+Error reply_too_large(std::uint64_t limit);
 
 // Upper-cases `method` and checks that it is an HTTP method token.
 Result<std::string> check_method(std::string_view method);

@@ -150,6 +150,8 @@ Result<std::filesystem::path> fetch_model(ModelFetch const& fetch)
     request.method = "GET";
     request.url = fetch.url;
     request.user_agent = model_user_agent;
+    request.max_body_bytes = fetch.max_bytes;
+    request.stall_limit = fetch.stall_limit;
     auto sink = [&](long status, std::optional<std::uint64_t> content_length, std::string_view piece) -> Result<void> {
         // Nothing is written for a failed reply, not even an empty partial file.
         if (!is_success(status))

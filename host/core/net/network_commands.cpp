@@ -18,8 +18,16 @@ namespace velmar::net {
 
 NetworkSettings NetworkSettings::defaults()
 {
+    using std::chrono::seconds;
     NetworkSettings settings;
     settings.model_hub_base_url = app_config::model_hub_base_url;
+    // Replies cross the bridge whole and as Base64, so each is bounded well below what
+    // the page can hold; text replies (service answers) are the smallest.
+    settings.request_limits = { seconds(120), 32'000'000 };
+    settings.binary_limits = { seconds(900), 256'000'000 };
+    settings.upload_limits = { seconds(3600), 32'000'000 };
+    settings.fetch_limits = { seconds(120), 64'000'000 };
+    settings.max_model_bytes = 16'000'000'000;
     return settings;
 }
 
@@ -30,18 +38,28 @@ enum class Schemes {
     HttpsOnly,
 };
 
-// The fixed settings of one proxy command.
+// The fixed settings of one proxy command; its limits come from NetworkSettings.
 struct ProxyProfile {
     Schemes schemes;
     char const* user_agent;
-    std::chrono::milliseconds time_limit; // 0: none
+    NetworkSettings::Limits NetworkSettings::* limits;
 };
 
 constexpr char const* app_user_agent = "Velmar (thesis writing app)";
-constexpr ProxyProfile request_profile { Schemes::HttpAndHttps, app_user_agent, std::chrono::seconds(120) };
-constexpr ProxyProfile binary_profile { Schemes::HttpAndHttps, app_user_agent, std::chrono::seconds(900) };
-constexpr ProxyProfile upload_profile { Schemes::HttpsOnly, app_user_agent, std::chrono::seconds(3600) };
-constexpr ProxyProfile fetch_profile { Schemes::HttpAndHttps, "Velmar/0.1 (thesis writing app)", std::chrono::milliseconds(0) };
+constexpr ProxyProfile request_profile { Schemes::HttpAndHttps, app_user_agent, &NetworkSettings::request_limits };
+constexpr ProxyProfile binary_profile { Schemes::HttpAndHttps, app_user_agent, &NetworkSettings::binary_limits };
+constexpr ProxyProfile upload_profile { Schemes::HttpsOnly, app_user_agent, &NetworkSettings::upload_limits };
+constexpr ProxyProfile fetch_profile { Schemes::HttpAndHttps, "Velmar/0.1 (thesis writing app)", &NetworkSettings::fetch_limits };
+
+// How many calls of one kind may wait on the network at a time; later ones queue. Their
+// sum stays well below the pool's 64 workers, so a server that hangs every call of one
+// kind still leaves workers for printing, downloads and sign-in.
+constexpr std::size_t proxy_calls_at_once = 8;
+constexpr std::size_t model_downloads_at_once = 4;
+constexpr std::size_t signin_waits_at_once = 2;
+
+// A download that receives nothing for this long has stalled.
+constexpr std::chrono::seconds model_stall_limit { 60 };
 
 // Everything the handlers share for the life of the registry.
 struct NetworkState {
@@ -54,6 +72,12 @@ struct NetworkState {
     HostContext& host;
     NetworkSettings settings;
     SigninListener signin;
+    TaskLane requests { host.tasks, proxy_calls_at_once };
+    TaskLane binaries { host.tasks, proxy_calls_at_once };
+    TaskLane uploads { host.tasks, proxy_calls_at_once };
+    TaskLane fetches { host.tasks, proxy_calls_at_once };
+    TaskLane model_downloads { host.tasks, model_downloads_at_once };
+    TaskLane signin_waits { host.tasks, signin_waits_at_once };
 };
 
 Result<void> check_url(std::string const& url, Schemes schemes)
@@ -66,7 +90,15 @@ Result<void> check_url(std::string const& url, Schemes schemes)
 
 // Checks method and headers before the request is handed to a worker, so a bad call
 // never reaches the network.
-Result<HttpRequest> prepare_request(CommandArgs const& args, ProxyProfile const& profile)
+void apply_profile(HttpRequest& request, ProxyProfile const& profile, NetworkSettings const& settings)
+{
+    auto const& limits = settings.*profile.limits;
+    request.user_agent = profile.user_agent;
+    request.time_limit = limits.time_limit;
+    request.max_body_bytes = limits.max_reply_bytes;
+}
+
+Result<HttpRequest> prepare_request(CommandArgs const& args, ProxyProfile const& profile, NetworkSettings const& settings)
 {
     HttpRequest request;
     auto method = TRY(args.string("method"));
@@ -76,8 +108,7 @@ Result<HttpRequest> prepare_request(CommandArgs const& args, ProxyProfile const&
     request.method = TRY(check_method(method));
     for (auto const& header : request.headers)
         TRY(check_header(header));
-    request.user_agent = profile.user_agent;
-    request.time_limit = profile.time_limit;
+    apply_profile(request, profile, settings);
     return request;
 }
 
@@ -126,9 +157,9 @@ Json binary_result(HttpResponse const& response)
 }
 
 // Runs the request on a worker and answers with `shape` applied to the response.
-void perform_on_worker(std::shared_ptr<NetworkState> const& state, HttpRequest request, Reply reply, Json (*shape)(HttpResponse const&))
+void perform_on_worker(std::shared_ptr<NetworkState> const& state, TaskLane& lane, HttpRequest request, Reply reply, Json (*shape)(HttpResponse const&))
 {
-    state->host.tasks.run([state, request = std::move(request), reply = std::move(reply), shape] {
+    lane.run([state, request = std::move(request), reply = std::move(reply), shape] {
         auto response = perform(request, state->settings.tls);
         if (response.is_error())
             reply(response.release_error());
@@ -140,16 +171,16 @@ void perform_on_worker(std::shared_ptr<NetworkState> const& state, HttpRequest r
 Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<NetworkState> const& state)
 {
     TRY(registry.add_async("http_request", [state](CommandArgs const& args, Reply reply) {
-        auto request = prepare_request(args, request_profile);
+        auto request = prepare_request(args, request_profile, state->settings);
         auto body = args.optional_string("body");
         if (request.is_error() || body.is_error())
             return reply(request.is_error() ? request.release_error() : body.release_error());
         request.value().body = std::move(body).value();
-        perform_on_worker(state, std::move(request).value(), std::move(reply), text_result);
+        perform_on_worker(state, state->requests, std::move(request).value(), std::move(reply), text_result);
     }));
 
     TRY(registry.add_async("http_binary", [state](CommandArgs const& args, Reply reply) {
-        auto request = prepare_request(args, binary_profile);
+        auto request = prepare_request(args, binary_profile, state->settings);
         auto body = args.optional_string("bodyBase64");
         if (request.is_error() || body.is_error())
             return reply(request.is_error() ? request.release_error() : body.release_error());
@@ -159,17 +190,17 @@ Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<
                 return reply(decoded.release_error());
             request.value().body = std::move(decoded).value();
         }
-        perform_on_worker(state, std::move(request).value(), std::move(reply), binary_result);
+        perform_on_worker(state, state->binaries, std::move(request).value(), std::move(reply), binary_result);
     }));
 
     TRY(registry.add_async("http_upload_file", [state](CommandArgs const& args, Reply reply) {
-        auto request = prepare_request(args, upload_profile);
+        auto request = prepare_request(args, upload_profile, state->settings);
         auto path = args.string("path");
         if (request.is_error() || path.is_error())
             return reply(request.is_error() ? request.release_error() : path.release_error());
         // The file is opened on the worker and streamed from disk as the request goes.
         request.value().body_file = std::filesystem::path(std::move(path).value());
-        perform_on_worker(state, std::move(request).value(), std::move(reply), text_result);
+        perform_on_worker(state, state->uploads, std::move(request).value(), std::move(reply), text_result);
     }));
 
     TRY(registry.add_async("fetch_url", [state](CommandArgs const& args, Reply reply) {
@@ -181,9 +212,8 @@ Result<void> register_proxy_commands(CommandRegistry& registry, std::shared_ptr<
         HttpRequest request;
         request.method = "GET";
         request.url = std::move(url).value();
-        request.user_agent = fetch_profile.user_agent;
-        request.time_limit = fetch_profile.time_limit;
-        perform_on_worker(state, std::move(request), std::move(reply), [](HttpResponse const& response) {
+        apply_profile(request, fetch_profile, state->settings);
+        perform_on_worker(state, state->fetches, std::move(request), std::move(reply), [](HttpResponse const& response) {
             Json result = Json::object();
             result["content_type"] = content_type_or_default(response.content_type);
             result["base64"] = encode_base64(response.body);
@@ -206,7 +236,8 @@ Result<void> register_model_commands(CommandRegistry& registry, std::shared_ptr<
         if (folder.is_error())
             return reply(folder.release_error());
 
-        ModelFetch fetch { std::move(url).value(), std::move(folder).value(), std::move(*local_name), state->settings.tls, {} };
+        ModelFetch fetch { std::move(url).value(), std::move(folder).value(), std::move(*local_name), state->settings.tls, {},
+            state->settings.max_model_bytes, model_stall_limit };
         // Events leave from the event-loop thread, in the order the worker reports them
         // and before the answer, which travels the same queue.
         fetch.progress = [state, url = fetch.url](std::uint64_t loaded, std::uint64_t total) {
@@ -218,7 +249,7 @@ Result<void> register_model_commands(CommandRegistry& registry, std::shared_ptr<
                 state->host.platform.emit_event("velmar://model-progress", payload);
             });
         };
-        state->host.tasks.run([fetch = std::move(fetch), reply = std::move(reply)] {
+        state->model_downloads.run([fetch = std::move(fetch), reply = std::move(reply)] {
             auto path = fetch_model(fetch);
             if (path.is_error())
                 reply(path.release_error());
@@ -266,7 +297,7 @@ Result<void> register_signin_commands(CommandRegistry& registry, std::shared_ptr
             return reply(listener.release_error());
         auto wait = clamp_signin_wait(seconds.value());
         auto shared_listener = std::make_shared<FileDescriptor>(std::move(listener).value());
-        state->host.tasks.run([shared_listener, wait, reply = std::move(reply)] {
+        state->signin_waits.run([shared_listener, wait, reply = std::move(reply)] {
             auto query = wait_for_signin_redirect(std::move(*shared_listener), wait);
             if (query.is_error())
                 reply(query.release_error());

@@ -79,7 +79,8 @@ Result<void> register_store_commands(CommandRegistry& registry, HostContext&)
     TRY(registry.add("autosave_write", [](CommandArgs const& args) -> Result<Json> {
         auto contents = TRY(args.string("contents"));
         auto folder = TRY(store_folder(CreateFolder::Yes));
-        TRY(write_atomically(folder + "/" + autosave_name, contents));
+        // The safety copy holds the whole thesis in the clear: private to the user.
+        TRY(write_atomically(folder + "/" + autosave_name, contents, FileAccess::OwnerOnly));
         return Json(nullptr);
     }));
 

@@ -5,7 +5,13 @@
 //                                                prints {"ok": value} or {"error": text}
 //   velmar_test_helper forget-secret-key        removes the settings key from the
 //                                                Secret Service
+//   velmar_test_helper instance ARG...          the single-instance step of start-up;
+//                                                prints "first" and then the arguments
+//                                                of each hand-over as a JSON array until
+//                                                killed, or "handed-over", or
+//                                                "not-reached: TEXT" / "unguarded: TEXT"
 
+#include "app/single_instance.hpp"
 #include "support/bridge_harness.hpp"
 
 #include <cstdio>
@@ -13,6 +19,7 @@
 #include <cstring>
 #include <libsecret/secret.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace velmar;
@@ -60,12 +67,40 @@ static int forget_secret_key()
     return 0;
 }
 
+static int claim_instance(int argc, char** argv)
+{
+    char folder[4096];
+    HandOver hand_over { { argv[0] }, ::getcwd(folder, sizeof folder) ? folder : "" };
+    for (int i = 2; i < argc; ++i)
+        hand_over.arguments.emplace_back(argv[i]);
+    auto claim = claim_single_instance("app.velmar.desktop", hand_over, std::chrono::milliseconds(3000));
+    switch (claim.outcome) {
+    case InstanceClaim::Outcome::HandedOver:
+        say("handed-over");
+        return 0;
+    case InstanceClaim::Outcome::NotReached:
+        say("not-reached: " + claim.problem->message);
+        return 0;
+    case InstanceClaim::Outcome::Unguarded:
+        say("unguarded: " + claim.problem->message);
+        return 0;
+    case InstanceClaim::Outcome::First:
+        break;
+    }
+    claim.server->start([](HandOver received) { say(Json(received.arguments).dump()); });
+    say("first");
+    while (true)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "instance") == 0)
+        return claim_instance(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "call") == 0)
         return call(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "forget-secret-key") == 0)
         return forget_secret_key();
-    std::fprintf(stderr, "usage: velmar_test_helper call CMD JSON | forget-secret-key\n");
+    std::fprintf(stderr, "usage: velmar_test_helper call CMD JSON | forget-secret-key | instance ARG...\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <netinet/in.h>
@@ -280,6 +281,9 @@ LoopbackServer::LoopbackServer(RequestHandler handler, Transport transport)
     : m_impl(std::make_unique<Impl>())
     , m_transport(transport)
 {
+    // TLS writes to a client that has hung up would raise SIGPIPE and end the test
+    // process; the write's error is what the handlers look at.
+    std::signal(SIGPIPE, SIG_IGN);
     m_impl->handler = std::move(handler);
     m_impl->transport = transport;
     if (transport == Transport::Https) {
