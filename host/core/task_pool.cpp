@@ -81,6 +81,12 @@ void TaskPool::worker_loop()
 }
 
 struct TaskLane::Shared {
+    Shared(TaskPool& lane_pool, std::size_t lane_limit)
+        : pool(lane_pool)
+        , limit(lane_limit)
+    {
+    }
+
     TaskPool& pool;
     std::size_t limit;
     std::mutex mutex;

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -168,7 +168,7 @@ TEST(SingleInstance, EveryLaunchOfTheUserFindsTheRunningCopy)
 
     struct Case {
         char const* name;
-        char const* runtime_dir; // nullptr: unset
+        char const* runtime_dir;   // nullptr: unset
         char const* temporary_dir; // nullptr: unset
     };
     Case const cases[] = {

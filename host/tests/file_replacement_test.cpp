@@ -264,7 +264,7 @@ TEST_F(FileReplacement, CopyReplacesALinkAtTheDestinationInsteadOfWritingThrough
 {
     struct Case {
         char const* name;
-        char const* holds; // what the link at the destination holds, relative to the folder
+        char const* holds;  // what the link at the destination holds, relative to the folder
         char const* led_to; // a file the link leads to, created first; "" for none
     };
     Case const cases[] = {

@@ -55,8 +55,8 @@ struct ModelFetch {
     std::string local_name;
     TlsSettings tls;
     ModelProgress progress;
-    std::uint64_t max_bytes { 0 };                // a longer file fails the download; 0: no limit
-    std::chrono::seconds stall_limit { 0 };       // a download receiving nothing this long fails; 0: none
+    std::uint64_t max_bytes { 0 };          // a longer file fails the download; 0: no limit
+    std::chrono::seconds stall_limit { 0 }; // a download receiving nothing this long fails; 0: none
 };
 
 // Answers the local path of the model file, downloading it first unless a non-empty

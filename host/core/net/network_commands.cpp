@@ -42,7 +42,7 @@ enum class Schemes {
 struct ProxyProfile {
     Schemes schemes;
     char const* user_agent;
-    NetworkSettings::Limits NetworkSettings::* limits;
+    NetworkSettings::Limits NetworkSettings::*limits;
 };
 
 constexpr char const* app_user_agent = "Velmar (thesis writing app)";
