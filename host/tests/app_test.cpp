@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -141,6 +143,53 @@ TEST(SingleInstance, SilentClientDoesNotStallLaterHandOvers)
     EXPECT_FALSE(sent.is_error());
     ::close(silent);
     EXPECT_EQ(count.load(), 1);
+}
+
+// A name another user took first is a stranger: no paths or working folder are handed
+// to it, and the launch learns that it may start without a guard.
+TEST(SingleInstance, ANameHeldByAnotherUserIsToldNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    TempDir dir;
+    auto const name = test_instance_name(dir);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The stranger: listens under the name and reports how many bytes reach it.
+        ::close(report[0]);
+        int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        auto const length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (::setuid(65534) != 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 1) != 0)
+            ::_exit(1);
+        char ready = 'r';
+        if (::write(report[1], &ready, 1) != 1)
+            ::_exit(1);
+        int client = ::accept(listener, nullptr, nullptr);
+        pollfd wait { client, POLLIN, 0 };
+        char buffer[4096];
+        ssize_t got = ::poll(&wait, 1, 2000) > 0 ? ::read(client, buffer, sizeof buffer) : 0;
+        char const heard = got > 0 ? 'h' : 'n';
+        ::_exit(::write(report[1], &heard, 1) == 1 ? 0 : 1);
+    }
+    ::close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(report[0], &ready, 1), 1);
+
+    auto sent = hand_over_to_running_copy(name, { { "velmar", "/home/studente/Tesi.velmar" }, "/home/studente" }, std::chrono::seconds(3));
+    ASSERT_TRUE(sent.is_error());
+    EXPECT_EQ(sent.error().code, ErrorCode::Permission);
+    char heard = 0;
+    ASSERT_EQ(::read(report[0], &heard, 1), 1);
+    EXPECT_EQ(heard, 'n') << "the stranger received the hand-over";
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 // Launches as separate processes, each through the start-up step. Every launch of the
