@@ -8,6 +8,8 @@ export interface CachedUnit {
   pages: string[];
   /** Characters held, for the budget. */
   size: number;
+  /** The page numbers last filled in without any page overflowing. */
+  checked?: string;
 }
 
 export class PageCache {
@@ -38,6 +40,12 @@ export class PageCache {
       this.units.delete(oldest);
       this.held -= unit.size;
     }
+  }
+
+  /** Records that the unit's pages hold these filled page numbers without overflowing. */
+  markChecked(key: string, filled: string): void {
+    const unit = this.units.get(key);
+    if (unit) unit.checked = filled;
   }
 
   delete(key: string): void {

@@ -46,6 +46,7 @@ interface UnitPlan {
 }
 
 interface LaidUnit {
+  key: string;
   pages: HTMLElement[];
 }
 
@@ -154,6 +155,8 @@ function targetPages(pages: readonly HTMLElement[]): Map<string, number> {
 export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pagination> {
   const cache = request.cache ?? previewPageCache;
   const css = withPageRefCounter(request.css);
+  // Left and right pages differ only when the stylesheet has rules for either side.
+  const sided = /@page\s*:(left|right)/.test(request.css);
   const host = request.host;
   // One engine whose styles serve every stitched page; it lays nothing out itself.
   const display = new Previewer();
@@ -204,7 +207,7 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
               pages.map((page) => page.outerHTML),
             );
           }
-          laid[index] = { pages };
+          laid[index] = { key, pages };
         }
         request.onUnit?.(++done, plans.length);
       }
@@ -215,12 +218,21 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
       pagesArea.replaceChildren(...all);
       // Margin boxes are measured when sized again: the pages must be in the document.
       if (!pagesArea.isConnected) host.appendChild(pagesArea);
-      all.forEach((page, index) => restamp(display, page, index));
+      all.forEach((page, index) => restamp(display, page, index, sided));
       pagesArea.style.setProperty('--pagedjs-page-count', String(all.length));
 
       const numbers = targetPages(all);
       fillReferences(pagesArea, numbers);
-      const again = laid.map((unit) => unit!.pages.some((page) => page.querySelector(refSelector) && overflows(page)));
+      // Measuring lays pages out: only units whose filled numbers were not checked before.
+      const again = laid.map((unit) => {
+        const refs = unit!.pages.flatMap((page) => Array.from(page.querySelectorAll<HTMLElement>(refSelector)));
+        if (refs.length === 0) return false;
+        const filled = refs.map((ref) => ref.style.getPropertyValue('counter-reset')).join('|');
+        if (cache.get(unit!.key)?.checked === filled) return false;
+        const overflowing = unit!.pages.some((page) => page.querySelector(refSelector) && overflows(page));
+        if (!overflowing) cache.markChecked(unit!.key, filled);
+        return overflowing;
+      });
       if (!again.includes(true)) break;
       again.forEach((redo, index) => {
         if (!redo) return;
@@ -240,7 +252,7 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
 }
 
 /** Sets the page's number, and its first, left and right classes, for its place in the document. */
-function restamp(display: Previewer, page: HTMLElement, index: number): void {
+function restamp(display: Previewer, page: HTMLElement, index: number, sided: boolean): void {
   const number = index + 1;
   page.id = `page-${number}`;
   page.dataset.pageNumber = String(number);
@@ -249,6 +261,7 @@ function restamp(display: Previewer, page: HTMLElement, index: number): void {
   if (page.classList.contains(right ? 'pagedjs_right_page' : 'pagedjs_left_page')) return;
   page.classList.toggle('pagedjs_right_page', right);
   page.classList.toggle('pagedjs_left_page', !right);
+  if (!sided) return;
   // The margin boxes were sized for the other side: size them again.
   for (const box of Array.from(page.querySelectorAll<HTMLElement>('.pagedjs_pagebox [class*="pagedjs_margin"]'))) {
     box.classList.remove('hasContent');
