@@ -184,3 +184,44 @@ it('stops at the next page once aborted, and leaves neither pages nor styles beh
     await page.close();
   }
 }, 60_000);
+
+it('lays out the contents again when their filled page numbers no longer fit, and numbers them right', async () => {
+  const thesis = sampleThesis({ meta: { font: 'garamond' } });
+  thesis.chapters = Array.from({ length: 30 }, (_, i) => ({
+    ...thesis.chapters[2],
+    id: `chFit${String(i).padStart(5, '0')}`,
+    title: `Capitolo breve ${i + 1}`,
+    content: { type: 'doc', content: prose(2, `Capitolo ${i + 1}`) },
+  }));
+  const doc = documentOf(thesis);
+  // Every digit of a contents number on a line of its own: "0" while laid out takes one
+  // line, the filled two-digit numbers two, and the contents outgrow their pages.
+  doc.css += '\n.gx-toc-page::after { display: inline-block; width: 0.5em; word-break: break-all; }';
+  const page = await pagedPage(browser, faces);
+  try {
+    const outcome = await page.evaluate(async (doc) => {
+      await document.fonts.ready;
+      const host = document.getElementById('host')!;
+      const pagination = await window.velmarPaged.paginateByUnits({ ...doc, host, cache: new window.velmarPaged.PageCache(1e9) });
+      const pages = pagination.pageElements();
+      const entries = Array.from(host.querySelectorAll<HTMLElement>('.gx-toc-page[data-href]'));
+      const wrong = entries.filter((entry) => {
+        const target = host.querySelector(entry.dataset.href!);
+        const shown = Number(/gx-page-ref (\d+)/.exec(entry.style.getPropertyValue('counter-reset'))?.[1]);
+        return !target || shown !== pages.findIndex((p) => p.contains(target)) + 1;
+      }).length;
+      const spilled = entries.filter((entry) => {
+        const area = entry.closest('.pagedjs_page')!.querySelector('.pagedjs_page_content')!.getBoundingClientRect();
+        const box = entry.closest('li')!.getBoundingClientRect();
+        return box.bottom > area.bottom + 1 || box.right > area.right + 1;
+      }).length;
+      const tocPages = new Set(entries.map((entry) => entry.closest('.pagedjs_page'))).size;
+      return { entries: entries.length, wrong, spilled, tocPages };
+    }, doc);
+    // Thirty chapters and the closing acknowledgements.
+    expect(outcome).toEqual({ entries: 31, wrong: 0, spilled: 0, tocPages: expect.any(Number) });
+    expect(outcome.tocPages).toBeGreaterThan(1);
+  } finally {
+    await page.close();
+  }
+}, 120_000);
