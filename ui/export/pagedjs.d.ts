@@ -6,11 +6,16 @@ declare module 'pagedjs' {
   export class Previewer {
     constructor(options?: Record<string, unknown>);
     chunker: {
-      hooks: Record<'beforePageLayout' | 'afterPageLayout' | 'finalizePage' | 'afterRendered', Hook>;
+      hooks: Record<
+        'afterParsed' | 'beforePageLayout' | 'afterPageLayout' | 'finalizePage' | 'afterRendered',
+        Hook & { trigger(...args: unknown[]): Promise<unknown[]> }
+      >;
+      pages: { element: HTMLElement; removeListeners(): void }[];
       total?: number;
       q: { tick(callback: () => void): void };
     };
-    polisher: { destroy(): void };
+    polisher: { setup(): CSSStyleSheet; add(...sheets: Array<string | Record<string, string>>): Promise<string>; destroy(): void };
+    initializeHandlers(): unknown;
     preview(
       content: DocumentFragment | Element | string | undefined,
       stylesheets: Array<string | Record<string, string>>,

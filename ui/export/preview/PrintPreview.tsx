@@ -18,7 +18,8 @@ import {
   type PreviewDocumentOptions,
   type PreviewSelection,
 } from './document';
-import { paginate, chapterPageCounts, type Pagination } from './paginate';
+import { chapterPageCounts, type Pagination } from './paginate';
+import { paginateByUnits, type UnitPaginateRequest } from './unitpaginate';
 import {
   defaultPdfASaveDeps,
   pdfaSavedText,
@@ -46,12 +47,12 @@ export interface PrintPreviewProps extends PreviewDocumentOptions {
   onPdfaSaved?(where: string, lang: string): void;
   notify?(text: string, kind?: ToastKind): void;
   /** Replaceable for tests. */
-  paginateImpl?: typeof paginate;
+  paginateImpl?(request: UnitPaginateRequest): Promise<Pagination>;
   pdfaDeps?: PdfASaveDeps;
   print?(): void;
 }
 
-type RenderState = { kind: 'rendering' } | { kind: 'ready'; pages: number } | { kind: 'error' };
+type RenderState = { kind: 'rendering'; done: number; total: number } | { kind: 'ready'; pages: number } | { kind: 'error' };
 type PdfAState = 'idle' | 'busy' | 'fallback';
 
 /** Marks the page as printing while the preview is open, and restores it after. */
@@ -86,7 +87,7 @@ export function PrintPreview(props: PrintPreviewProps) {
   // sampler, the measured pages written back) must not start the pagination over.
   const [thesis] = useState(props.thesis);
   const [lang, setLang] = useState(languages[0] ?? thesis.meta.languages?.primary ?? 'it');
-  const [render, setRender] = useState<RenderState>({ kind: 'rendering' });
+  const [render, setRender] = useState<RenderState>({ kind: 'rendering', done: 0, total: 0 });
   const [pdfa, setPdfa] = useState<PdfAState>('idle');
   const hostRef = useRef<HTMLDivElement>(null);
   const doc: PreviewDocument = useMemo(
@@ -95,16 +96,19 @@ export function PrintPreview(props: PrintPreviewProps) {
   );
   usePrintingPage(doc.pdfName.replace(/\.pdf$/i, ''));
 
-  const paginateImpl = props.paginateImpl ?? paginate;
+  const paginateImpl = props.paginateImpl ?? paginateByUnits;
   useEffect(() => {
     const host = hostRef.current;
     if (!host) return;
     let cancelled = false;
     let pagination: Pagination | null = null;
     const abort = new AbortController();
-    setRender({ kind: 'rendering' });
+    setRender({ kind: 'rendering', done: 0, total: 0 });
     setPdfa('idle');
-    paginateImpl({ html: doc.html, css: doc.css, lang: doc.lang, host, signal: abort.signal })
+    const onUnit = (done: number, total: number) => {
+      if (!cancelled) setRender({ kind: 'rendering', done, total });
+    };
+    paginateImpl({ html: doc.html, css: doc.css, lang: doc.lang, host, signal: abort.signal, onUnit })
       .then((result) => {
         pagination = result;
         if (cancelled) {
@@ -229,6 +233,9 @@ export function PrintPreview(props: PrintPreviewProps) {
         )}
         <span className="gx-preview-status" role="status">
           {status}
+          {render.kind === 'rendering' && render.total > 0 && (
+            <progress className="gx-preview-progress" max={render.total} value={render.done} aria-label={t('Impaginazione in corso…')} />
+          )}
         </span>
         {props.pdfaFirst ? [pdfaButton, printButton] : [printButton, pdfaButton]}
         <button type="button" onClick={onClose}>

@@ -33,7 +33,7 @@ export interface Pagination {
 }
 
 /** Runs `callback` in a new task, as soon as the event loop gets to it. */
-function nextTask(callback: () => void): void {
+export function nextTask(callback: () => void): void {
   const channel = new MessageChannel();
   channel.port1.onmessage = () => {
     channel.port1.close();

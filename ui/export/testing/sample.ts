@@ -19,7 +19,9 @@ export const h = (level: number, id: string, text: string): ContentNode => ({
 export const fn = (id: string, text: string): ContentNode => ({ type: 'footnote', attrs: { id, text } });
 export const xref = (target: string): ContentNode => ({ type: 'xref', attrs: { target } });
 
-const pixel = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+/** A one-pixel PNG. */
+export const pixel =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
 /** Words to fill a chapter with `n` paragraphs of ordinary prose. */
 export function prose(
