@@ -134,26 +134,25 @@ describe('affixes kept for compounds', () => {
 });
 
 describe('compounds', () => {
-  const engine = loadEngine(fixture('compound'));
-  it.each([
+  checkTable('compound', [
     ['Haustür', true],
     ['haustür', true],
-    ['Arbeitszimmer', true], // linking s
-    ['Haustürschlüssel', true], // two nested splits
-    ['Tagtüren', true], // the right part has a suffix
-    ['Arbeitszimmertürschlüssel', false], // a third split is not tried
+    ['Hausbaum', false],
+    ['Arbeitszimmer', false], // no rule here makes a linking s
+    ['Haustürschlüssel', true],
+    ['Arbeitzimmertürschlüssel', true], // any number of parts
+    ['Tagtüren', true], // the last part has a suffix
+    ['Türentag', false], // a suffix inside is not allowed
     ['Hausxtür', false],
     ['Tagtag', true],
-  ] as const)('%s → %s', (word, accepted) => {
-    expect(engine.check(word)).toBe(accepted);
-  });
+  ]);
 
   it('needs a declared compound flag and parts of the minimum length', () => {
-    const plain = HunspellEngine.fromText('', 'Haus\nTür\n');
-    expect(plain.check('Haustür')).toBe(false);
-    const short = HunspellEngine.fromText('COMPOUNDFLAG Z\nCOMPOUNDMIN 4\n', 'Haus\nTür\n');
-    expect(short.check('Haustür')).toBe(false);
-    expect(short.check('Haushaus')).toBe(true);
+    const plain = HunspellEngine.fromText('', 'haus\ntür\n');
+    expect(plain.check('haustür')).toBe(false);
+    const short = HunspellEngine.fromText('COMPOUNDFLAG Z\nCOMPOUNDMIN 4\n', 'haus/Z\ntür/Z\n');
+    expect(short.check('haustür')).toBe(false);
+    expect(short.check('haushaus')).toBe(true);
   });
 });
 
