@@ -11,6 +11,8 @@ export interface AffixRule {
   readonly add: string;
   /** Test of the stem, anchored at its end (suffix) or start (prefix); null means none. */
   readonly condition: RegExp | null;
+  /** The condition as the file writes it. */
+  readonly conditionText: string;
   readonly cross: boolean;
   /** Internal codes of the continuation flags. */
   readonly cont: string;
@@ -396,6 +398,7 @@ export function parseAffix(text: string): AffixData {
       strip,
       add,
       condition: compileCondition(conditionField ?? '.', kind),
+      conditionText: conditionField ?? '.',
       cross: headers.get(`${kind} ${flagField}`) ?? false,
       cont,
     };

@@ -3,7 +3,7 @@
 // flags, under the limits on parts, words, syllables and boundaries the file sets.
 
 import type { AffixData, CompoundPattern, RuleToken } from './affix';
-import { BEGIN, END, OTHER, has, syllables, type Entry, type Lookup } from './lookup';
+import { BEGIN, END, has, syllables, type Entry, type Lookup } from './lookup';
 
 /** The flag sets of the parts matched so far against the compound rules. */
 type Slots = Array<string | null>;
@@ -177,7 +177,6 @@ export class CompoundChecker {
         attempt: {
           const first = word.slice(0, i);
           look.forgetAffixes();
-          let affixed = true;
           const head = look.first(first);
           if (head && has(head.flags, compoundForbid)) break attempt;
           let rv: Entry | null = null;
@@ -203,7 +202,6 @@ export class CompoundChecker {
               if (ok) rv = { word: first, flags: set, homonym: h };
             }
           }
-          if (rv) affixed = false;
           if (!rv) {
             if (onlyRule) break attempt;
             if (cflag !== null && !(rv = look.prefixed(first, BEGIN, cflag))) {

@@ -4,6 +4,7 @@
 import { parseAffix, type AffixData, type AffixRule } from './affix';
 import { parseWordFile } from './dic';
 import { capitalise } from './casing';
+import { compileDictionary, restoreCompiled, type CompiledDictionary } from './compiled';
 import { CompoundChecker } from './compound';
 import { Lookup, has, type Entry } from './lookup';
 import { suggestWords, type SuggestOptions } from './suggest';
@@ -29,6 +30,32 @@ interface StripGroup {
 }
 
 const VERDICT_CACHE_SIZE = 50_000;
+
+/** Applies an affix file's input conversions (longest match first) and drops its ignored characters. */
+function normaliseWith(affix: AffixData, word: string): string {
+  const { iconv, ignore } = affix;
+  if (iconv.length > 0) {
+    let out = '';
+    let i = 0;
+    outer: while (i < word.length) {
+      for (const [from, to] of iconv) {
+        if (from !== '' && word.startsWith(from, i)) {
+          out += to;
+          i += from.length;
+          continue outer;
+        }
+      }
+      out += word[i++];
+    }
+    word = out;
+  }
+  if (ignore !== '') {
+    let out = '';
+    for (const ch of word) if (!ignore.includes(ch)) out += ch;
+    word = out;
+  }
+  return word;
+}
 
 function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<string, StripGroup[]> {
   const out = new Map<string, StripGroup[]>();
@@ -63,11 +90,11 @@ export class HunspellEngine implements Speller {
 
   private constructor(
     readonly affix: AffixData,
-    dic: string,
+    words: Map<string, string[]>,
+    count: number,
   ) {
-    const parsed = parseWordFile(dic, affix.flags, (word) => this.normalise(word));
-    this.words = parsed.words;
-    this.count = parsed.count;
+    this.words = words;
+    this.count = count;
     this.lookup = new Lookup(this.words, affix);
     this.compounds = new CompoundChecker(this.lookup, affix);
     this.hungarian = affix.lang.toLowerCase().startsWith('hu');
@@ -88,33 +115,25 @@ export class HunspellEngine implements Speller {
 
   /** Builds an engine from the decoded texts of an affix file and a word file. */
   static fromText(aff: string, dic: string): HunspellEngine {
-    return new HunspellEngine(parseAffix(aff), dic);
+    const affix = parseAffix(aff);
+    const parsed = parseWordFile(dic, affix.flags, (word) => normaliseWith(affix, word));
+    return new HunspellEngine(affix, parsed.words, parsed.count);
+  }
+
+  /** Rebuilds an engine from its stored compiled form (see `compiled`). */
+  static fromCompiled(compiled: CompiledDictionary): HunspellEngine {
+    const { affix, words, count } = restoreCompiled(compiled);
+    return new HunspellEngine(affix, words, count);
+  }
+
+  /** The engine's dictionary as plain data, quick to store and to load again. */
+  compiled(): CompiledDictionary {
+    return compileDictionary(this.affix, this.words, this.count);
   }
 
   /** Applies the input conversions (longest match first) and drops the ignored characters. */
   normalise(word: string): string {
-    const { iconv, ignore } = this.affix;
-    if (iconv.length > 0) {
-      let out = '';
-      let i = 0;
-      outer: while (i < word.length) {
-        for (const [from, to] of iconv) {
-          if (from !== '' && word.startsWith(from, i)) {
-            out += to;
-            i += from.length;
-            continue outer;
-          }
-        }
-        out += word[i++];
-      }
-      word = out;
-    }
-    if (ignore !== '') {
-      let out = '';
-      for (const ch of word) if (!ignore.includes(ch)) out += ch;
-      word = out;
-    }
-    return word;
+    return normaliseWith(this.affix, word);
   }
 
   check(word: string): boolean {

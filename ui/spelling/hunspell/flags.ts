@@ -44,6 +44,18 @@ export class FlagTable {
 
   constructor(readonly mode: FlagMode) {}
 
+  /** Every flag seen, with its code (to store the table). */
+  entries(): Array<[string, string]> {
+    return [...this.ids];
+  }
+
+  /** A table with the flags of `entries()` (aliases are already resolved in stored sets). */
+  static restore(mode: FlagMode, entries: ReadonlyArray<readonly [string, string]>): FlagTable {
+    const table = new FlagTable(mode);
+    for (const [flag, code] of entries) table.ids.set(flag, code);
+    return table;
+  }
+
   /** The internal one-unit code of a flag as written in the file. */
   code(flag: string): string {
     let code = this.ids.get(flag);
