@@ -45,6 +45,7 @@ describe('compiled form', () => {
     expect(isCompiled(JSON.parse(JSON.stringify(compiled)))).toBe(true);
     expect(isCompiled({ ...compiled, version: COMPILED_VERSION + 1 })).toBe(false);
     expect(isCompiled({ ...compiled, setOf: [] })).toBe(false);
+    expect(() => HunspellEngine.fromCompiled({ ...compiled, setOf: '' })).toThrow();
     expect(isCompiled(null)).toBe(false);
   });
 });

@@ -6,7 +6,7 @@ import { compileCondition, type AffixData, type AffixRule } from './affix';
 import { FlagTable, type FlagMode } from './flags';
 
 /** Changes whenever the engine reads its files differently: older forms are rebuilt. */
-export const COMPILED_VERSION = 1;
+export const COMPILED_VERSION = 2;
 
 /** A rule as `[flag, strip, add, condition, cross (1/0), continuation]`. */
 type StoredRule = [string, string, string, string, number, string];
@@ -19,9 +19,12 @@ export interface CompiledDictionary {
   readonly affix: Omit<AffixData, 'flags' | 'suffixes' | 'prefixes'>;
   readonly suffixes: StoredRule[];
   readonly prefixes: StoredRule[];
-  /** Each line of the word file: its word, and the index of its flag set in `sets`. */
-  readonly words: string[];
-  readonly setOf: number[];
+  /**
+   * The lines of the word file: their words joined by line feeds, and for each line the index
+   * of its flag set in `sets` as one UTF-16 unit (one long string parses faster than a list).
+   */
+  readonly words: string;
+  readonly setOf: string;
   readonly sets: string[];
 }
 
@@ -52,11 +55,15 @@ export function compileDictionary(affix: AffixData, words: ReadonlyMap<string, r
   for (const [word, sets] of words) {
     for (const set of sets) {
       let index = setIndex.get(set);
+      // Indexes stay below the surrogate range; a file with more distinct sets is not stored.
       if (index === undefined) setIndex.set(set, (index = setIndex.size));
       list.push(word);
       setOf.push(index);
     }
   }
+  if (setIndex.size >= 0xd800) throw new Error('too many flag sets to store');
+  let setText = '';
+  for (let i = 0; i < setOf.length; i += 8192) setText += String.fromCharCode(...setOf.slice(i, i + 8192));
   return {
     version: COMPILED_VERSION,
     count,
@@ -65,8 +72,8 @@ export function compileDictionary(affix: AffixData, words: ReadonlyMap<string, r
     affix: rest,
     suffixes: storeRules(suffixes),
     prefixes: storeRules(prefixes),
-    words: list,
-    setOf,
+    words: list.join('\n'),
+    setOf: setText,
     sets: [...setIndex.keys()],
   };
 }
@@ -77,10 +84,9 @@ export function isCompiled(value: unknown): value is CompiledDictionary {
   const c = value as Partial<CompiledDictionary>;
   return (
     c.version === COMPILED_VERSION &&
-    Array.isArray(c.words) &&
-    Array.isArray(c.setOf) &&
+    typeof c.words === 'string' &&
+    typeof c.setOf === 'string' &&
     Array.isArray(c.sets) &&
-    c.words.length === c.setOf.length &&
     Array.isArray(c.suffixes) &&
     Array.isArray(c.prefixes) &&
     typeof c.affix === 'object'
@@ -89,11 +95,14 @@ export function isCompiled(value: unknown): value is CompiledDictionary {
 
 export function restoreCompiled(c: CompiledDictionary): { affix: AffixData; words: Map<string, string[]>; count: number } {
   const words = new Map<string, string[]>();
-  for (let i = 0; i < c.words.length; i++) {
-    const set = c.sets[c.setOf[i]] ?? '';
-    const sets = words.get(c.words[i]);
-    if (sets) sets.push(set);
-    else words.set(c.words[i], [set]);
+  const list = c.words === '' ? [] : c.words.split('\n');
+  if (list.length !== c.setOf.length) throw new Error('damaged compiled dictionary');
+  for (let i = 0; i < list.length; i++) {
+    const set = c.sets[c.setOf.charCodeAt(i)] ?? '';
+    const word = list[i];
+    // Homonyms are stored next to each other.
+    if (i > 0 && list[i - 1] === word) words.get(word)!.push(set);
+    else words.set(word, [set]);
   }
   const affix: AffixData = {
     ...c.affix,

@@ -74,17 +74,38 @@ function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<str
   return out;
 }
 
+interface RootIndex {
+  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
+  readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
+  readonly innerSuffixes: ReadonlyMap<string, ReadonlyMap<string, AffixRule[]>>;
+}
+
+function buildRootIndex(affix: AffixData): RootIndex {
+  const innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  for (const [add, rules] of affix.suffixes) {
+    for (const rule of rules) {
+      for (const flag of new Set(rule.cont)) {
+        let byAdd = innerSuffixes.get(flag);
+        if (!byAdd) innerSuffixes.set(flag, (byAdd = new Map()));
+        const list = byAdd.get(add);
+        if (list) list.push(rule);
+        else byAdd.set(add, [rule]);
+      }
+    }
+  }
+  return { suffixGroups: groupByStrip(affix.suffixes), prefixGroups: groupByStrip(affix.prefixes), innerSuffixes };
+}
+
 export class HunspellEngine implements Speller {
   readonly count: number;
   private readonly words: Map<string, string[]>;
   private readonly lookup: Lookup;
   private readonly compounds: CompoundChecker;
   private readonly hungarian: boolean;
-  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
-  private readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
-  private readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
-  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
-  private readonly innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  /** Indexes only `roots` needs, built at its first use so that loading stays quick. */
+  private rootIndex: RootIndex | null = null;
   /** Verdicts of `check` for recent words: text repeats its words. */
   private readonly verdicts = new Map<string, boolean>();
 
@@ -98,19 +119,11 @@ export class HunspellEngine implements Speller {
     this.lookup = new Lookup(this.words, affix);
     this.compounds = new CompoundChecker(this.lookup, affix);
     this.hungarian = affix.lang.toLowerCase().startsWith('hu');
-    this.suffixGroups = groupByStrip(affix.suffixes);
-    this.prefixGroups = groupByStrip(affix.prefixes);
-    for (const [add, rules] of affix.suffixes) {
-      for (const rule of rules) {
-        for (const flag of new Set(rule.cont)) {
-          let byAdd = this.innerSuffixes.get(flag);
-          if (!byAdd) this.innerSuffixes.set(flag, (byAdd = new Map()));
-          const list = byAdd.get(add);
-          if (list) list.push(rule);
-          else byAdd.set(add, [rule]);
-        }
-      }
-    }
+  }
+
+  private get index(): RootIndex {
+    this.rootIndex ??= buildRootIndex(this.affix);
+    return this.rootIndex;
   }
 
   /** Builds an engine from the decoded texts of an affix file and a word file. */
@@ -322,14 +335,14 @@ export class HunspellEngine implements Speller {
 
     const length = word.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const groups = this.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
+      const groups = this.index.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
       if (!groups) continue;
       const base = word.slice(0, length - len);
       for (const group of groups) {
         const stem = base + group.strip;
         const sets = this.words.get(stem);
         for (const rule of group.rules) {
-          const inner = this.innerSuffixes.get(rule.flag);
+          const inner = this.index.innerSuffixes.get(rule.flag);
           // Without an entry and without a rule before this one, nothing can come of it.
           if (sets === undefined && inner === undefined) continue;
           if (rule.condition !== null && !rule.condition.test(stem)) continue;
@@ -354,7 +367,7 @@ export class HunspellEngine implements Speller {
     }
 
     for (let len = 0; len <= maxPrefix && len < length; len++) {
-      const groups = this.prefixGroups.get(word.slice(0, len));
+      const groups = this.index.prefixGroups.get(word.slice(0, len));
       if (!groups) continue;
       const rest = word.slice(len);
       for (const group of groups) {
@@ -379,7 +392,7 @@ export class HunspellEngine implements Speller {
     const { maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const groups = this.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
+      const groups = this.index.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
       if (!groups) continue;
       const base = candidate.slice(0, length - len);
       for (const group of groups) {
