@@ -161,6 +161,7 @@ export class HunspellEngine implements Speller {
   private judge(word: string): boolean {
     if (word === '') return false;
     const w = this.normalise(word);
+    this.lookup.forgetMisses();
     return w !== '' && this.spell(w, 0);
   }
 

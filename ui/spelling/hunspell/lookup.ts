@@ -77,8 +77,33 @@ export class Lookup {
     return null;
   }
 
+  /**
+   * Forms found to have no root, by place, required flag and text. A compound's parts are
+   * tried again and again at each split of a long word; a failed search changes nothing but
+   * the resets at its start, so it can be answered from here. Cleared for each word checked.
+   */
+  private readonly misses = new Set<string>();
+
+  forgetMisses(): void {
+    this.misses.clear();
+  }
+
   /** A form made of a root and affixes: prefixes (crossed with suffixes), suffixes, then two suffixes. */
   affixed(word: string, need: string | null = null, place: Place = ALONE): Entry | null {
+    const key = `${place}${need ?? ''}\u0000${word}`;
+    if (this.misses.has(key)) {
+      this.prefix = null;
+      this.suffixAppend = null;
+      this.suffixExtra = 0;
+      if (this.continuations.size > 0) this.suffix = null;
+      return null;
+    }
+    const found = this.searchAffixed(word, need, place);
+    if (found === null && this.misses.size < 100_000) this.misses.add(key);
+    return found;
+  }
+
+  private searchAffixed(word: string, need: string | null, place: Place): Entry | null {
     const found = this.prefixed(word, place, need);
     if (found) return found;
     const suffixed = this.suffixed(word, false, null, null, need, place);
