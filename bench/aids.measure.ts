@@ -4,6 +4,8 @@
 // forms made from each dictionary's words and affixes, with the agreement of the verdicts).
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { afterAll, describe, it } from 'vitest';
 import { parseBibtex } from '../ui/bibliography/bibtex';
 import { buildNotesIndex } from '../ui/citations/notesindex';
@@ -83,6 +85,10 @@ function nativeMemoryMb(base: string): number {
 
 const FORMS = 100_000;
 
+// A full collection before each heap reading, so the engine's own size is what is measured.
+setFlagsFromString('--expose_gc');
+const collect = runInNewContext('gc') as () => void;
+
 describe.each([
   ['it_IT', '≤ 2× native'],
   ['en_US', '≤ 2× native'],
@@ -99,10 +105,12 @@ describe.each([
     const built = HunspellEngine.fromText(aff, dic);
     const fromText = performance.now() - textStart;
     const stored = JSON.stringify(built.compiled());
+    collect();
     const heapBefore = process.memoryUsage().heapUsed;
     const compiledStart = performance.now();
     const engine = HunspellEngine.fromCompiled(JSON.parse(stored));
     const fromCompiled = performance.now() - compiledStart;
+    collect();
     const heapMb = (process.memoryUsage().heapUsed - heapBefore) / (1 << 20);
     figures.push(
       {
