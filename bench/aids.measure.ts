@@ -1,11 +1,16 @@
 // Writing aids on realistic data: note numbering of the generated thesis, BibTeX import
-// of 2,000 entries, and the Hunspell engine beside native hunspell on Debian's Italian
-// dictionary.
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
-import { afterAll, it } from 'vitest';
+// of 2,000 entries, and the Hunspell engine beside native hunspell on Debian's Italian,
+// English, German and Hungarian dictionaries (load, memory, and 100,000 distinct word
+// forms made from each dictionary's words and affixes, with the agreement of the verdicts).
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import { afterAll, describe, it } from 'vitest';
 import { parseBibtex } from '../ui/bibliography/bibtex';
 import { buildNotesIndex } from '../ui/citations/notesindex';
+import { readDictionary } from '../ui/spelling/fixtures/oracle';
+import { generateWordForms } from '../ui/spelling/fixtures/wordforms';
 import { HunspellEngine } from '../ui/spelling/hunspell/engine';
 import { generateThesis } from './generate';
 import { median, percentile, printFigures, type Figure } from './report';
@@ -59,49 +64,116 @@ it('imports 2,000 BibTeX entries', () => {
   });
 });
 
-const aff = '/usr/share/hunspell/it_IT.aff';
-const dic = '/usr/share/hunspell/it_IT.dic';
-
-it.runIf(existsSync(aff) && existsSync(dic))('loads and checks with Debian’s Italian dictionary beside native hunspell', () => {
-  const affText = readFileSync(aff, 'latin1');
-  const dicText = readFileSync(dic, 'latin1');
-  const loadStart = performance.now();
-  const engine = HunspellEngine.fromText(affText, dicText);
-  const loadMs = performance.now() - loadStart;
-  const nativeLoad = timeRuns(3, () => execFileSync('hunspell', ['-d', '/usr/share/hunspell/it_IT', '-l'], { input: '' }));
-  figures.push({
-    name: 'load it_IT',
-    value: loadMs,
-    unit: 'ms',
-    floor: { name: 'native hunspell start-up with it_IT', value: median(nativeLoad) },
-    goal: '≤ 3× native',
-  });
-
-  const words = readFileSync(new URL('../ui/spelling/fixtures/words-it.txt', import.meta.url), 'utf8')
-    .split('\n')
-    .filter(Boolean);
-  const text = Array.from({ length: Math.ceil(100_000 / words.length) }, () => words)
-    .flat()
-    .slice(0, 100_000);
-  const checkStart = performance.now();
-  for (const word of text) engine.check(word);
-  const ours = performance.now() - checkStart;
-  const nativeStart = performance.now();
-  execFileSync('hunspell', ['-d', '/usr/share/hunspell/it_IT', '-l', '-i', 'utf-8'], { input: text.join('\n'), maxBuffer: 64 << 20 });
-  const native = performance.now() - nativeStart;
-  figures.push({
-    name: 'check 100,000 words',
-    value: ours,
-    unit: 'ms',
-    floor: { name: 'native hunspell -l (with its start-up)', value: native },
-    goal: 'at least half of native speed',
-  });
-
-  const misspelt = words.slice(0, 200).map((w) => (w.length > 3 ? w.slice(0, 2) + w[3] + w[2] + w.slice(4) : `${w}x`));
-  const suggest = misspelt.map((w) => {
+/** Median of a few runs of the native program on the given input: start-up included. */
+function nativeRun(base: string, input: string, runs = 1): { ms: number; rejected: Set<string> } {
+  let rejected = new Set<string>();
+  const samples = Array.from({ length: runs }, () => {
     const start = performance.now();
-    engine.suggest(w);
-    return performance.now() - start;
+    const out = execFileSync('hunspell', ['-d', base, '-l', '-i', 'utf-8'], { input, maxBuffer: 256 << 20 }).toString('utf8');
+    const ms = performance.now() - start;
+    rejected = new Set(out.split('\n').filter(Boolean));
+    return ms;
   });
-  figures.push({ name: 'suggestions for 200 misspellings, p95', value: percentile(suggest, 95), unit: 'ms', goal: 'p95 ≤ 120 ms' });
+  return { ms: median(samples), rejected };
+}
+
+/** Largest resident memory of the native program with the dictionary loaded, in MB. */
+function nativeMemoryMb(base: string): number {
+  const result = spawnSync('/usr/bin/time', ['-f', '%M', 'hunspell', '-d', base, '-l'], { input: '' });
+  return Number(result.stderr.toString().trim().split('\n').at(-1)) / 1024;
+}
+
+const FORMS = 100_000;
+
+// A full collection before each heap reading, so the engine's own size is what is measured.
+setFlagsFromString('--expose_gc');
+const collect = runInNewContext('gc') as () => void;
+
+describe.each([
+  ['it_IT', '≤ 2× native'],
+  ['en_US', '≤ 2× native'],
+  ['de_DE', '≤ 2× native'],
+  ['hu_HU', '≤ 2× native'],
+])('Hunspell engine on Debian’s %s beside native hunspell', (name, loadGoal) => {
+  const base = `/usr/share/hunspell/${name}`;
+  it.runIf(existsSync(`${base}.aff`) && existsSync(`${base}.dic`))(`${FORMS} distinct forms`, { timeout: 1_800_000 }, () => {
+    // Decoded by the affix file's character set, as the application reads it.
+    const { aff, dic } = readDictionary(base);
+    const nativeStart = nativeRun(base, '', 3).ms;
+
+    const textStart = performance.now();
+    const built = HunspellEngine.fromText(aff, dic);
+    const fromText = performance.now() - textStart;
+    const stored = JSON.stringify(built.compiled());
+    collect();
+    const heapBefore = process.memoryUsage().heapUsed;
+    const compiledStart = performance.now();
+    const engine = HunspellEngine.fromCompiled(JSON.parse(stored));
+    const fromCompiled = performance.now() - compiledStart;
+    collect();
+    const heapMb = (process.memoryUsage().heapUsed - heapBefore) / (1 << 20);
+    figures.push(
+      {
+        name: `${name}: load from the stored compiled form`,
+        value: fromCompiled,
+        unit: 'ms',
+        floor: { name: 'native start-up', value: nativeStart },
+        goal: loadGoal,
+      },
+      {
+        name: `${name}: build from the .aff/.dic texts (once, when added)`,
+        value: fromText,
+        unit: 'ms',
+        floor: { name: 'native start-up', value: nativeStart },
+      },
+      {
+        name: `${name}: heap of the loaded engine`,
+        value: heapMb,
+        unit: 'MB',
+        floor: { name: 'native resident memory', value: nativeMemoryMb(base) },
+        goal: '≤ 4× native',
+      },
+    );
+
+    const words = generateWordForms(aff, dic, FORMS);
+    const native = nativeRun(base, `${words.join('\n')}\n`);
+    const checkStart = performance.now();
+    let flagged = 0;
+    let disagree = 0;
+    for (const word of words) {
+      const accepted = engine.check(word);
+      if (!accepted) flagged++;
+      if (accepted === native.rejected.has(word)) disagree++;
+    }
+    const ours = performance.now() - checkStart;
+    figures.push(
+      {
+        name: `${name}: check ${words.length} distinct forms (${flagged} flagged, native ${native.rejected.size})`,
+        value: ours,
+        unit: 'ms',
+        floor: { name: 'native hunspell -l, start-up subtracted', value: Math.max(1, native.ms - nativeStart) },
+      },
+      {
+        name: `${name}: same verdict as native`,
+        value: 100 * (1 - disagree / words.length),
+        unit: '%',
+        goal: name.startsWith('it') || name.startsWith('en') ? '≥ 99.9 %' : '≥ 99.5 %',
+      },
+    );
+
+    if (name === 'it_IT') {
+      const misspelt = words.filter((w) => native.rejected.has(w)).slice(0, 200);
+      const suggest = misspelt.map((w) => {
+        const start = performance.now();
+        engine.suggest(w);
+        return performance.now() - start;
+      });
+      figures.push({
+        name: 'it_IT: suggestions for 200 misspellings, p95',
+        value: percentile(suggest, 95),
+        unit: 'ms',
+        goal: 'p95 ≤ 120 ms',
+      });
+    }
+  });
 });

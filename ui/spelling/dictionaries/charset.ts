@@ -46,6 +46,62 @@ function decodeWindows1252(bytes: Uint8Array): string {
   return out;
 }
 
+/** Where a byte that is not part of valid UTF-8 goes: a private-use character that keeps it. */
+export const ESCAPED_BYTE_BASE = 0xf700;
+
+/** Length of the valid UTF-8 sequence starting at `i`, or 0. */
+function sequenceLength(bytes: Uint8Array, i: number): number {
+  const b = bytes[i];
+  const need = b >= 0xc2 && b <= 0xdf ? 1 : b >= 0xe0 && b <= 0xef ? 2 : b >= 0xf0 && b <= 0xf4 ? 3 : -1;
+  if (need < 0 || i + need >= bytes.length) return 0;
+  for (let k = 1; k <= need; k++) if ((bytes[i + k] & 0xc0) !== 0x80) return 0;
+  const b1 = bytes[i + 1];
+  if (b === 0xe0 && b1 < 0xa0) return 0;
+  if (b === 0xed && b1 >= 0xa0) return 0;
+  if (b === 0xf0 && b1 < 0x90) return 0;
+  if (b === 0xf4 && b1 >= 0x90) return 0;
+  return need + 1;
+}
+
+/**
+ * UTF-8 with stray bytes: some affix files are UTF-8 text whose one-character flags are
+ * single bytes above 127. Each stray byte becomes a private-use character that the flag
+ * reader turns back into the byte. Null when the bytes are mostly not UTF-8 at all.
+ */
+function decodeUtf8KeepingBytes(bytes: Uint8Array): string | null {
+  const parts: string[] = [];
+  let units: number[] = [];
+  let valid = 0;
+  let stray = 0;
+  for (let i = 0; i < bytes.length;) {
+    const b = bytes[i];
+    if (b < 0x80) {
+      units.push(b);
+      i++;
+    } else {
+      const length = sequenceLength(bytes, i);
+      if (length === 0) {
+        units.push(ESCAPED_BYTE_BASE + b);
+        stray++;
+        i++;
+      } else {
+        valid++;
+        let cp = b & (0xff >> (length + 1));
+        for (let k = 1; k < length; k++) cp = (cp << 6) | (bytes[i + k] & 0x3f);
+        if (cp >= 0x10000) units.push(0xd800 + ((cp - 0x10000) >> 10), 0xdc00 + ((cp - 0x10000) & 0x3ff));
+        else units.push(cp);
+        i += length;
+      }
+    }
+    if (units.length >= 8192) {
+      parts.push(String.fromCharCode(...units));
+      units = [];
+    }
+  }
+  parts.push(String.fromCharCode(...units));
+  return valid >= stray ? parts.join('') : null;
+}
+
 const WINDOWS_1252_LABELS = new Set(['windows-1252', 'iso-8859-1', 'latin1', 'ascii', 'us-ascii', 'cp1252']);
 
 function tryDecode(bytes: Uint8Array, label: string): string | null {
@@ -57,7 +113,8 @@ function tryDecode(bytes: Uint8Array, label: string): string | null {
 }
 
 /**
- * Decodes dictionary bytes. UTF-8 that is not valid falls back to Windows-1252; another set
+ * Decodes dictionary bytes. UTF-8 with a few stray bytes keeps them (see above); bytes that
+ * are mostly not UTF-8 fall back to Windows-1252; another set
  * that cannot be decoded falls back to UTF-8. A byte-order mark chooses UTF-16 and is removed.
  */
 export function decodeText(bytes: Uint8Array, charset: string): string {
@@ -66,7 +123,7 @@ export function decodeText(bytes: Uint8Array, charset: string): string {
   else if (bytes[0] === 0xfe && bytes[1] === 0xff) text = tryDecode(bytes, 'utf-16be');
   if (text === null) {
     const label = normaliseCharset(charset);
-    if (label === 'utf-8') text = tryDecode(bytes, 'utf-8') ?? decodeWindows1252(bytes);
+    if (label === 'utf-8') text = tryDecode(bytes, 'utf-8') ?? decodeUtf8KeepingBytes(bytes) ?? decodeWindows1252(bytes);
     else if (WINDOWS_1252_LABELS.has(label)) text = decodeWindows1252(bytes);
     else text = tryDecode(bytes, label) ?? new TextDecoder('utf-8').decode(bytes);
   }

@@ -98,7 +98,13 @@ function prepareHunspell(dic: NamedBytes, aff: NamedBytes): Prepared {
   const affText = decodeText(aff.bytes, charset);
   const dicText = decodeText(dic.bytes, charset);
   const engine = HunspellEngine.fromText(affText, dicText);
-  return { file: dic.name, kind: 'spelling', format: 'hunspell', count: engine.count, payload: { aff: affText, dic: dicText } };
+  return {
+    file: dic.name,
+    kind: 'spelling',
+    format: 'hunspell',
+    count: engine.count,
+    payload: { aff: affText, dic: dicText, compiled: engine.compiled() },
+  };
 }
 
 /**

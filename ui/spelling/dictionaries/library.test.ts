@@ -15,6 +15,7 @@ import {
   removePersonalWord,
   setDictionaryEnabled,
 } from './library';
+import { isCompiled } from '../hunspell/compiled';
 import type { DictionaryRecord } from './records';
 
 /** The host's store commands over a map, counting the reads; anything else is unknown. */
@@ -70,7 +71,8 @@ describe('dictionary records and payloads', () => {
   it('stores the payload through the host and appends the record to the settings', async () => {
     const [record] = await importDictionaryFiles(ITALIAN, { language: 'it-IT', kind: 'auto' });
     expect(dictionaryRecords()).toEqual([record]);
-    expect(JSON.parse(host.files.get(record.id)!)).toEqual({ aff: 'SFX S Y 1\nSFX S o i o\n', dic: "2\ncaso/S\nl'analisi\n" });
+    expect(JSON.parse(host.files.get(record.id)!)).toMatchObject({ aff: 'SFX S Y 1\nSFX S o i o\n', dic: "2\ncaso/S\nl'analisi\n" });
+    expect(isCompiled(JSON.parse(host.files.get(record.id)!).compiled)).toBe(true);
     expect(host.calls.slice(0, 2)).toEqual([`dict_write ${record.id}`, 'settings_write ']);
   });
 

@@ -4,6 +4,7 @@
 
 import { serviceBinary } from '../../services/services';
 import { getSettings, updateSettings, type Settings } from '../../storage/settingsStore';
+import { isCompiled } from '../hunspell/compiled';
 import { HunspellEngine } from '../hunspell/engine';
 import type { NamedBytes } from './archive';
 import type { LoadedSpeller } from './check';
@@ -69,8 +70,14 @@ function build(record: DictionaryRecord, contents: string): Loaded {
     if (typeof payload.entries !== 'string') throw new Error('voci mancanti');
     return { name: record.name, thesaurus: parseThesaurusEntries(payload.entries) };
   }
+  if (isCompiled(payload.compiled)) {
+    return { speller: { name: record.name, format: 'hunspell', speller: HunspellEngine.fromCompiled(payload.compiled) } };
+  }
   if (typeof payload.aff === 'string' && typeof payload.dic === 'string') {
-    return { speller: { name: record.name, format: 'hunspell', speller: HunspellEngine.fromText(payload.aff, payload.dic) } };
+    // Stored before the compiled form existed, or by an older engine: store it now for next time.
+    const engine = HunspellEngine.fromText(payload.aff, payload.dic);
+    void writePayload(record.id, JSON.stringify({ aff: payload.aff, dic: payload.dic, compiled: engine.compiled() })).catch(() => {});
+    return { speller: { name: record.name, format: 'hunspell', speller: engine } };
   }
   if (Array.isArray(payload.words)) {
     const words = payload.words.filter((w): w is string => typeof w === 'string');

@@ -1,5 +1,7 @@
 // Dictionary records (the settings list `customDicts`) and their stored payloads.
 
+import type { CompiledDictionary } from '../hunspell/compiled';
+
 export type DictionaryKind = 'spelling' | 'thesaurus';
 export type DictionaryFormat = 'hunspell' | 'wordlist' | 'json' | 'mythes' | 'table';
 
@@ -16,7 +18,10 @@ export interface DictionaryRecord {
 }
 
 export type DictionaryPayload =
-  { readonly aff: string; readonly dic: string } | { readonly words: readonly string[] } | { readonly entries: string };
+  // `compiled` is the engine's ready form (see hunspell/compiled), so loading skips the texts.
+  | { readonly aff: string; readonly dic: string; readonly compiled?: CompiledDictionary }
+  | { readonly words: readonly string[] }
+  | { readonly entries: string };
 
 /** Where an import keeps what it creates (the host's `dict_write` and the settings store). */
 export interface DictionaryStore {

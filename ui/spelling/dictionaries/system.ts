@@ -6,10 +6,12 @@
 import { create } from 'zustand';
 import { base64ToBytes } from '../../bridge/base64';
 import { invoke, isHost } from '../../bridge/bridge';
+import { isCompiled } from '../hunspell/compiled';
 import { HunspellEngine } from '../hunspell/engine';
 import { affixCharset, decodeText } from './charset';
 import type { LoadedSpeller } from './check';
 import { baseLanguage } from './language';
+import { readPayload, writePayload } from './payloads';
 
 export const SYSTEM_DICTIONARY_FOLDER = '/usr/share/hunspell';
 
@@ -87,6 +89,38 @@ async function readBytes(path: string): Promise<Uint8Array> {
   return base64ToBytes(await invoke<string>('read_binary_file', { path }));
 }
 
+/** FNV-1a of the files' bytes: tells a stored compiled form of these files from an older one. */
+export function fingerprint(...parts: readonly Uint8Array[]): string {
+  let hash = 0x811c9dc5;
+  for (const bytes of parts) {
+    for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193);
+    hash = Math.imul(hash ^ 0xff, 0x01000193);
+  }
+  return `${(hash >>> 0).toString(16)}-${parts.map((p) => p.length).join('-')}`;
+}
+
+/**
+ * The engine of a system dictionary: from the compiled form stored after the first load while
+ * the files stay the same, else built from the files (and the compiled form stored).
+ */
+export async function systemEngine(name: string, aff: Uint8Array, dic: Uint8Array): Promise<HunspellEngine> {
+  const id = `system-${name.replace(/[^A-Za-z0-9_-]/g, '_')}`;
+  const signature = fingerprint(aff, dic);
+  try {
+    const stored = await readPayload(id);
+    if (stored !== null) {
+      const cached = JSON.parse(stored) as { signature?: unknown; compiled?: unknown };
+      if (cached.signature === signature && isCompiled(cached.compiled)) return HunspellEngine.fromCompiled(cached.compiled);
+    }
+  } catch {
+    // An unreadable copy is rebuilt below.
+  }
+  const charset = affixCharset(aff);
+  const engine = HunspellEngine.fromText(decodeText(aff, charset), decodeText(dic, charset));
+  await writePayload(id, JSON.stringify({ signature, compiled: engine.compiled() })).catch(() => {});
+  return engine;
+}
+
 /** Loads the language's system dictionary (once; a failure counts as none installed). */
 export function loadSystemDictionary(language: string): Promise<LoadedSpeller | null> {
   const running = engines.get(language);
@@ -96,12 +130,7 @@ export function loadSystemDictionary(language: string): Promise<LoadedSpeller | 
     if (name === null) return null;
     try {
       const [aff, dic] = await Promise.all([readBytes(pathOf(name, 'aff')), readBytes(pathOf(name, 'dic'))]);
-      const charset = affixCharset(aff);
-      const speller: LoadedSpeller = {
-        name,
-        format: 'hunspell',
-        speller: HunspellEngine.fromText(decodeText(aff, charset), decodeText(dic, charset)),
-      };
+      const speller: LoadedSpeller = { name, format: 'hunspell', speller: await systemEngine(name, aff, dic) };
       ready.set(language, speller);
       return speller;
     } catch (error) {

@@ -9,31 +9,43 @@ export interface WordFileEntry {
   readonly flags: string;
 }
 
-/** Splits one line of a word file into its word (escapes resolved) and flag field. */
+/** Where the morphological fields of a line begin: a tab, or a space before `xx:`. */
+function fieldsStart(line: string): number {
+  let end = line.indexOf('\t');
+  if (end < 0) end = line.length;
+  for (let colon = line.indexOf(':'); colon >= 0 && colon < end; colon = line.indexOf(':', colon + 1)) {
+    const gap = line.charCodeAt(colon - 3);
+    if (colon > 3 && (gap === 0x20 || gap === 0x09)) return colon - 3;
+  }
+  return end;
+}
+
+/**
+ * Splits one line of a word file into its word (escapes resolved) and flag field. A word may
+ * hold spaces (a pair of words the dictionary lists together); the flags end at a space.
+ */
 export function splitWordLine(line: string): WordFileEntry {
-  let end = 0;
-  while (end < line.length) {
-    const c = line.charCodeAt(end);
-    if (c === 0x2f /* / */ || c === 0x09 || c === 0x20 || c === 0x5c /* \\ */) break;
-    end++;
+  const end = fieldsStart(line);
+  const backslash = line.indexOf('\\');
+  if (backslash < 0 || backslash >= end) {
+    const slash = line.indexOf('/');
+    if (slash < 0 || slash >= end) return { word: line.slice(0, end).trimEnd(), flags: '' };
+    let flagsEnd = line.indexOf(' ', slash + 1);
+    if (flagsEnd < 0 || flagsEnd > end) flagsEnd = end;
+    return { word: line.slice(0, slash), flags: line.slice(slash + 1, flagsEnd) };
   }
-  let word: string;
-  if (end < line.length && line.charCodeAt(end) === 0x5c) {
-    // Escapes are rare: resolve them the slow way.
-    word = line.slice(0, end);
-    for (; end < line.length; end++) {
-      const ch = line[end];
-      if (ch === '\\' && end + 1 < line.length) word += line[++end];
-      else if (ch === '/' || ch === '\t' || ch === ' ') break;
-      else word += ch;
-    }
-  } else {
-    word = line.slice(0, end);
+  let word = '';
+  let i = 0;
+  for (; i < end; i++) {
+    const ch = line[i];
+    if (ch === '\\' && i + 1 < end) word += line[++i];
+    else if (ch === '/') break;
+    else word += ch;
   }
-  if (end >= line.length || line[end] !== '/') return { word, flags: '' };
-  let flagsEnd = end + 1;
-  while (flagsEnd < line.length && line[flagsEnd] !== '\t' && line[flagsEnd] !== ' ') flagsEnd++;
-  return { word, flags: line.slice(end + 1, flagsEnd) };
+  if (i >= end) return { word: word.trimEnd(), flags: '' };
+  let flagsEnd = i + 1;
+  while (flagsEnd < end && line[flagsEnd] !== ' ') flagsEnd++;
+  return { word, flags: line.slice(i + 1, flagsEnd) };
 }
 
 /**

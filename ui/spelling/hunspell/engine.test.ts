@@ -1,6 +1,4 @@
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { HunspellEngine } from './engine';
 import { fixture, loadEngine, nativeVerdicts, systemDictionary } from '../fixtures/oracle';
@@ -134,26 +132,25 @@ describe('affixes kept for compounds', () => {
 });
 
 describe('compounds', () => {
-  const engine = loadEngine(fixture('compound'));
-  it.each([
+  checkTable('compound', [
     ['Haustür', true],
     ['haustür', true],
-    ['Arbeitszimmer', true], // linking s
-    ['Haustürschlüssel', true], // two nested splits
-    ['Tagtüren', true], // the right part has a suffix
-    ['Arbeitszimmertürschlüssel', false], // a third split is not tried
+    ['Hausbaum', false],
+    ['Arbeitszimmer', false], // no rule here makes a linking s
+    ['Haustürschlüssel', true],
+    ['Arbeitzimmertürschlüssel', true], // any number of parts
+    ['Tagtüren', true], // the last part has a suffix
+    ['Türentag', false], // a suffix inside is not allowed
     ['Hausxtür', false],
     ['Tagtag', true],
-  ] as const)('%s → %s', (word, accepted) => {
-    expect(engine.check(word)).toBe(accepted);
-  });
+  ]);
 
   it('needs a declared compound flag and parts of the minimum length', () => {
-    const plain = HunspellEngine.fromText('', 'Haus\nTür\n');
-    expect(plain.check('Haustür')).toBe(false);
-    const short = HunspellEngine.fromText('COMPOUNDFLAG Z\nCOMPOUNDMIN 4\n', 'Haus\nTür\n');
-    expect(short.check('Haustür')).toBe(false);
-    expect(short.check('Haushaus')).toBe(true);
+    const plain = HunspellEngine.fromText('', 'haus\ntür\n');
+    expect(plain.check('haustür')).toBe(false);
+    const short = HunspellEngine.fromText('COMPOUNDFLAG Z\nCOMPOUNDMIN 4\n', 'haus/Z\ntür/Z\n');
+    expect(short.check('haustür')).toBe(false);
+    expect(short.check('haushaus')).toBe(true);
   });
 });
 
@@ -196,11 +193,12 @@ describe('malformed files', () => {
 
 /**
  * Words of real text (Debian man pages) and misspellings made from them, checked against the
- * native program. A disagreement is allowed only where our capital rule deliberately differs:
- * we also try the word in lower case and capitalised, and we do not match words in capitals
- * against mixed-case entries (the dictionary check skips words in capitals anyway).
+ * native program; German adds compounds. A disagreement is allowed only where our capital
+ * rule deliberately differs: a word in mixed case is also tried in lower case and
+ * capitalised, and words in capitals are not matched against mixed-case entries or with ß
+ * written SS (the dictionary check skips words in capitals anyway).
  */
-describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name) => {
+describe.each(['it_IT', 'en_US', 'de_DE'])('agreement with native hunspell on %s', (name) => {
   it('differs only where the capital rule does', () => {
     const base = systemDictionary(name);
     const engine = loadEngine(base);
@@ -219,53 +217,6 @@ describe.each(['it_IT', 'en_US'])('agreement with native hunspell on %s', (name)
       return word !== word.toUpperCase();
     });
     expect(unexplained).toEqual([]);
-    expect(disagreements.length / list.length).toBeLessThan(0.02);
-  });
-});
-
-/**
- * German adds compounds. Our compound rule joins parts that are words on their own and does
- * not read the compound position flags, so it accepts some compounds native hunspell refuses
- * and refuses some made of compound-only forms. A disagreement is allowed when it comes from
- * that rule (the same dictionary without compounding gives the other verdict), from the
- * capital rule above, or from hyphenated and all-capital words (native splits at hyphens and
- * reads ß as SS in capitals; the dictionary check handles both itself).
- */
-describe('agreement with native hunspell on de_DE', () => {
-  it('differs only where the compound, capital and hyphen rules do', () => {
-    const base = systemDictionary('de_DE');
-    const dir = mkdtempSync(join(tmpdir(), 'velmar-de-'));
-    try {
-      const plainBase = join(dir, 'de_plain');
-      writeFileSync(`${plainBase}.aff`, readFileSync(`${base}.aff`, 'utf8').replace(/^COMPOUND(?:BEGIN|MIDDLE|END|FLAG)\s.*$/gm, ''));
-      copyFileSync(`${base}.dic`, `${plainBase}.dic`);
-      const engine = loadEngine(base);
-      const plain = loadEngine(plainBase);
-      const list = readFileSync(fixture('words-de.txt'), 'utf8').split('\n').filter(Boolean);
-      const native = nativeVerdicts(base, list);
-      const nativePlain = nativeVerdicts(plainBase, list);
-      const disagreements = list.filter((word) => native.get(word) !== engine.check(word));
-      const variants = disagreements.flatMap((w) => [
-        w.toLowerCase(),
-        w[0].toUpperCase() + w.slice(1).toLowerCase(),
-        w[0].toUpperCase() + w.slice(1),
-      ]);
-      const nativeVariants = nativeVerdicts(base, variants);
-      const unexplained = disagreements.filter((word) => {
-        if (engine.check(word)) {
-          const capitalRule = [
-            word.toLowerCase(),
-            word[0].toUpperCase() + word.slice(1).toLowerCase(),
-            word[0].toUpperCase() + word.slice(1),
-          ].some((v) => nativeVariants.get(v));
-          return !capitalRule && plain.check(word);
-        }
-        return word !== word.toUpperCase() && !word.includes('-') && nativePlain.get(word);
-      });
-      expect(unexplained).toEqual([]);
-      expect(disagreements.length / list.length).toBeLessThan(0.05);
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
+    expect(disagreements.length / list.length).toBeLessThan(0.005);
   });
 });

@@ -4,6 +4,9 @@
 import { parseAffix, type AffixData, type AffixRule } from './affix';
 import { parseWordFile } from './dic';
 import { capitalise } from './casing';
+import { compileDictionary, restoreCompiled, type CompiledDictionary } from './compiled';
+import { CompoundChecker } from './compound';
+import { Lookup, has, type Entry } from './lookup';
 import { suggestWords, type SuggestOptions } from './suggest';
 
 /** What every spelling dictionary offers to the checkers. */
@@ -28,6 +31,32 @@ interface StripGroup {
 
 const VERDICT_CACHE_SIZE = 50_000;
 
+/** Applies an affix file's input conversions (longest match first) and drops its ignored characters. */
+function normaliseWith(affix: AffixData, word: string): string {
+  const { iconv, ignore } = affix;
+  if (iconv.length > 0) {
+    let out = '';
+    let i = 0;
+    outer: while (i < word.length) {
+      for (const [from, to] of iconv) {
+        if (from !== '' && word.startsWith(from, i)) {
+          out += to;
+          i += from.length;
+          continue outer;
+        }
+      }
+      out += word[i++];
+    }
+    word = out;
+  }
+  if (ignore !== '') {
+    let out = '';
+    for (const ch of word) if (!ignore.includes(ch)) out += ch;
+    word = out;
+  }
+  return word;
+}
+
 function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<string, StripGroup[]> {
   const out = new Map<string, StripGroup[]>();
   for (const [add, rules] of index) {
@@ -45,70 +74,79 @@ function groupByStrip(index: ReadonlyMap<string, readonly AffixRule[]>): Map<str
   return out;
 }
 
+interface RootIndex {
+  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
+  readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
+  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
+  readonly innerSuffixes: ReadonlyMap<string, ReadonlyMap<string, AffixRule[]>>;
+}
+
+function buildRootIndex(affix: AffixData): RootIndex {
+  const innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  for (const [add, rules] of affix.suffixes) {
+    for (const rule of rules) {
+      for (const flag of new Set(rule.cont)) {
+        let byAdd = innerSuffixes.get(flag);
+        if (!byAdd) innerSuffixes.set(flag, (byAdd = new Map()));
+        const list = byAdd.get(add);
+        if (list) list.push(rule);
+        else byAdd.set(add, [rule]);
+      }
+    }
+  }
+  return { suffixGroups: groupByStrip(affix.suffixes), prefixGroups: groupByStrip(affix.prefixes), innerSuffixes };
+}
+
 export class HunspellEngine implements Speller {
   readonly count: number;
   private readonly words: Map<string, string[]>;
-  private readonly compounding: boolean;
-  /** Suffix and prefix rules by the text they add, grouped by the text they strip. */
-  private readonly suffixGroups: ReadonlyMap<string, readonly StripGroup[]>;
-  private readonly prefixGroups: ReadonlyMap<string, readonly StripGroup[]>;
-  /** For each flag, the suffix rules that allow it as their continuation, by added text. */
-  private readonly innerSuffixes = new Map<string, Map<string, AffixRule[]>>();
+  private readonly lookup: Lookup;
+  private readonly compounds: CompoundChecker;
+  private readonly hungarian: boolean;
+  /** Indexes only `roots` needs, built at its first use so that loading stays quick. */
+  private rootIndex: RootIndex | null = null;
   /** Verdicts of `check` for recent words: text repeats its words. */
   private readonly verdicts = new Map<string, boolean>();
 
   private constructor(
     readonly affix: AffixData,
-    dic: string,
+    words: Map<string, string[]>,
+    count: number,
   ) {
-    const parsed = parseWordFile(dic, affix.flags, (word) => this.normalise(word));
-    this.words = parsed.words;
-    this.count = parsed.count;
-    this.compounding = affix.special.compound !== null || affix.special.compoundBegin !== null;
-    this.suffixGroups = groupByStrip(affix.suffixes);
-    this.prefixGroups = groupByStrip(affix.prefixes);
-    for (const [add, rules] of affix.suffixes) {
-      for (const rule of rules) {
-        for (const flag of new Set(rule.cont)) {
-          let byAdd = this.innerSuffixes.get(flag);
-          if (!byAdd) this.innerSuffixes.set(flag, (byAdd = new Map()));
-          const list = byAdd.get(add);
-          if (list) list.push(rule);
-          else byAdd.set(add, [rule]);
-        }
-      }
-    }
+    this.words = words;
+    this.count = count;
+    this.lookup = new Lookup(this.words, affix);
+    this.compounds = new CompoundChecker(this.lookup, affix);
+    this.hungarian = affix.lang.toLowerCase().startsWith('hu');
+  }
+
+  private get index(): RootIndex {
+    this.rootIndex ??= buildRootIndex(this.affix);
+    return this.rootIndex;
   }
 
   /** Builds an engine from the decoded texts of an affix file and a word file. */
   static fromText(aff: string, dic: string): HunspellEngine {
-    return new HunspellEngine(parseAffix(aff), dic);
+    const affix = parseAffix(aff);
+    const parsed = parseWordFile(dic, affix.flags, (word) => normaliseWith(affix, word));
+    return new HunspellEngine(affix, parsed.words, parsed.count);
+  }
+
+  /** Rebuilds an engine from its stored compiled form (see `compiled`). */
+  static fromCompiled(compiled: CompiledDictionary): HunspellEngine {
+    const { affix, words, count } = restoreCompiled(compiled);
+    return new HunspellEngine(affix, words, count);
+  }
+
+  /** The engine's dictionary as plain data, quick to store and to load again. */
+  compiled(): CompiledDictionary {
+    return compileDictionary(this.affix, this.words, this.count);
   }
 
   /** Applies the input conversions (longest match first) and drops the ignored characters. */
   normalise(word: string): string {
-    const { iconv, ignore } = this.affix;
-    if (iconv.length > 0) {
-      let out = '';
-      let i = 0;
-      outer: while (i < word.length) {
-        for (const [from, to] of iconv) {
-          if (from !== '' && word.startsWith(from, i)) {
-            out += to;
-            i += from.length;
-            continue outer;
-          }
-        }
-        out += word[i++];
-      }
-      word = out;
-    }
-    if (ignore !== '') {
-      let out = '';
-      for (const ch of word) if (!ignore.includes(ch)) out += ch;
-      word = out;
-    }
-    return word;
+    return normaliseWith(this.affix, word);
   }
 
   check(word: string): boolean {
@@ -122,11 +160,90 @@ export class HunspellEngine implements Speller {
 
   private judge(word: string): boolean {
     if (word === '') return false;
-    if (this.known(word)) return true;
+    const w = this.normalise(word);
+    this.lookup.forgetMisses();
+    return w !== '' && this.spell(w, 0);
+  }
+
+  /** A word, or else its pieces at the break points (hyphens by default), each a word. */
+  private spell(word: string, depth: number): boolean {
+    const info = { forbidden: false };
+    if (this.spellCased(word, info)) return true;
+    const { breaks } = this.affix;
+    if (info.forbidden || breaks.length === 0 || depth > 10) return false;
+    let points = 0;
+    for (const mark of breaks) for (let at = word.indexOf(mark); at >= 0; at = word.indexOf(mark, at + mark.length)) points++;
+    if (points >= 10) return false;
+    const length = word.length;
+    const next = depth + 1;
+    for (const mark of breaks) {
+      if (mark.length === 1 || mark.length > length) continue;
+      if (mark.startsWith('^') && word.startsWith(mark.slice(1)) && this.spell(word.slice(mark.length - 1), next)) return true;
+      if (mark.endsWith('$') && word.endsWith(mark.slice(0, -1)) && this.spell(word.slice(0, length - mark.length + 1), next)) return true;
+    }
+    for (const second of [true, false]) {
+      for (const mark of breaks) {
+        let at = word.indexOf(mark);
+        if (!(at > 0 && at < length - mark.length)) continue;
+        if (second) {
+          // The second break point first, so that a dictionary word containing one stays whole.
+          const later = word.indexOf(mark, at + 1);
+          if (later > 0 && later < length - mark.length) at = later;
+        }
+        if (!this.spell(word.slice(at + mark.length), next)) continue;
+        if (this.spell(word.slice(0, at), next)) return true;
+        if (this.hungarian && mark === '-' && this.spell(word.slice(0, at + 1), next)) return true;
+      }
+    }
+    return false;
+  }
+
+  /**
+   * The letter-case rules: a word with a capital first letter is tried as written and in
+   * lower case, one in capitals also capitalised, and a word kept in its case must match it.
+   * Mixed case is also tried in lower case and capitalised.
+   */
+  private spellCased(word: string, info: { forbidden: boolean }): boolean {
+    const { keepCase } = this.affix.special;
     const lower = word.toLowerCase();
-    if (lower !== word && this.known(lower)) return true;
+    if (lower === word) return this.checkWord(word, info, false) !== null;
+    const upper = word.toUpperCase();
     const capital = capitalise(lower);
-    return capital !== word && capital !== lower && this.known(capital);
+    const allCaps = upper === word;
+    if (!allCaps && capital !== word) {
+      if (this.checkWord(word, info, true)) return true;
+      if (info.forbidden) return false;
+    } else if (allCaps && this.checkWord(word, info, true)) {
+      return true;
+    }
+    const asCapital = this.checkWord(capital, info, true);
+    if (info.forbidden) return false;
+    if (asCapital && !(allCaps && has(asCapital.flags, keepCase))) return true;
+    const asLower = this.checkWord(lower, info, true);
+    if (!asLower || info.forbidden) return false;
+    return !has(asLower.flags, keepCase) || (!allCaps && capital === word && this.affix.checkSharps && lower.includes('ß'));
+  }
+
+  /** One spelling of a word: a dictionary word, an affixed form, or a compound. */
+  private checkWord(word: string, info: { forbidden: boolean }, capitalised: boolean): Entry | null {
+    const { forbidden, needAffix, onlyInCompound } = this.affix.special;
+    const look = this.lookup;
+    const first = look.first(word);
+    if (first && has(first.flags, forbidden)) {
+      info.forbidden = true;
+      return null;
+    }
+    const plain = first && look.find(word, (set) => !has(set, needAffix) && !has(set, onlyInCompound));
+    if (plain) return plain;
+    const affixed = look.affixed(word);
+    if (affixed && !has(affixed.flags, onlyInCompound)) {
+      if (has(affixed.flags, forbidden)) {
+        info.forbidden = true;
+        return null;
+      }
+      return affixed;
+    }
+    return this.compounds.enabled ? this.compounds.check(word, capitalised) : null;
   }
 
   suggest(word: string, options?: SuggestOptions): string[] {
@@ -149,13 +266,6 @@ export class HunspellEngine implements Speller {
       return false;
     });
     return [...found];
-  }
-
-  /** A word is known when it has a root or is a valid compound. */
-  private known(word: string): boolean {
-    const w = this.normalise(word);
-    if (w === '') return false;
-    return this.hasRoot(w) || (this.compounding && this.isCompound(w, 1));
   }
 
   private hasRoot(word: string, scope: Scope = 'word'): boolean {
@@ -226,14 +336,14 @@ export class HunspellEngine implements Speller {
 
     const length = word.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const groups = this.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
+      const groups = this.index.suffixGroups.get(len === 0 ? '' : word.slice(length - len));
       if (!groups) continue;
       const base = word.slice(0, length - len);
       for (const group of groups) {
         const stem = base + group.strip;
         const sets = this.words.get(stem);
         for (const rule of group.rules) {
-          const inner = this.innerSuffixes.get(rule.flag);
+          const inner = this.index.innerSuffixes.get(rule.flag);
           // Without an entry and without a rule before this one, nothing can come of it.
           if (sets === undefined && inner === undefined) continue;
           if (rule.condition !== null && !rule.condition.test(stem)) continue;
@@ -258,7 +368,7 @@ export class HunspellEngine implements Speller {
     }
 
     for (let len = 0; len <= maxPrefix && len < length; len++) {
-      const groups = this.prefixGroups.get(word.slice(0, len));
+      const groups = this.index.prefixGroups.get(word.slice(0, len));
       if (!groups) continue;
       const rest = word.slice(len);
       for (const group of groups) {
@@ -283,7 +393,7 @@ export class HunspellEngine implements Speller {
     const { maxSuffix } = this.affix;
     const length = candidate.length;
     for (let len = 0; len <= maxSuffix && len < length; len++) {
-      const groups = this.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
+      const groups = this.index.suffixGroups.get(len === 0 ? '' : candidate.slice(length - len));
       if (!groups) continue;
       const base = candidate.slice(0, length - len);
       for (const group of groups) {
@@ -299,32 +409,6 @@ export class HunspellEngine implements Speller {
           if (licensed && report(stem)) return true;
         }
       }
-    }
-    return false;
-  }
-
-  /** A compound part: a root, or a form the dictionary keeps for compounds, as written or capitalised. */
-  private rootAnyCase(part: string): boolean {
-    if (this.hasRoot(part, 'compound')) return true;
-    const capital = capitalise(part);
-    return capital !== part && this.hasRoot(capital, 'compound');
-  }
-
-  /**
-   * The compound rule: two parts, each at least the minimum long; a left part may end with a
-   * linking `s`; the right part may itself be a compound (two nested splits at most).
-   */
-  private isCompound(word: string, depth: number): boolean {
-    const min = Math.max(3, this.affix.compoundMin);
-    const chars = Array.from(word);
-    if (chars.length < 2 * min) return false;
-    for (let split = min; split <= chars.length - min; split++) {
-      const left = chars.slice(0, split).join('');
-      const right = chars.slice(split).join('');
-      const leftOk = this.rootAnyCase(left) || (split > min && left.endsWith('s') && this.rootAnyCase(left.slice(0, -1)));
-      if (!leftOk) continue;
-      if (this.rootAnyCase(right)) return true;
-      if (depth < 2 && this.isCompound(capitalise(right), depth + 1)) return true;
     }
     return false;
   }

@@ -19,6 +19,23 @@ export function flagModeOf(value: string | undefined): FlagMode {
   }
 }
 
+const ENCODER = new TextEncoder();
+
+/**
+ * One-character flags are bytes: a character beyond ASCII is as many flags as its UTF-8
+ * bytes, and a stray byte the decoder kept as a private-use character is that byte again.
+ */
+function charFlags(field: string): string[] {
+  const out: string[] = [];
+  for (const ch of field) {
+    const cp = ch.codePointAt(0)!;
+    if (cp < 0x80) out.push(ch);
+    else if (cp >= 0xf780 && cp <= 0xf7ff) out.push(String.fromCharCode(cp - 0xf700));
+    else for (const byte of ENCODER.encode(ch)) out.push(String.fromCharCode(byte));
+  }
+  return out;
+}
+
 export class FlagTable {
   private readonly ids = new Map<string, string>();
   private readonly fieldCache = new Map<string, string>();
@@ -26,6 +43,18 @@ export class FlagTable {
   readonly aliases: string[] = [];
 
   constructor(readonly mode: FlagMode) {}
+
+  /** Every flag seen, with its code (to store the table). */
+  entries(): Array<[string, string]> {
+    return [...this.ids];
+  }
+
+  /** A table with the flags of `entries()` (aliases are already resolved in stored sets). */
+  static restore(mode: FlagMode, entries: ReadonlyArray<readonly [string, string]>): FlagTable {
+    const table = new FlagTable(mode);
+    for (const [flag, code] of entries) table.ids.set(flag, code);
+    return table;
+  }
 
   /** The internal one-unit code of a flag as written in the file. */
   code(flag: string): string {
@@ -57,8 +86,10 @@ export class FlagTable {
           .split(',')
           .map((part) => part.trim())
           .filter((part) => /^\d+$/.test(part) && Number(part) < 65510);
-      default:
+      case 'utf8':
         return Array.from(field);
+      default:
+        return charFlags(field);
     }
   }
 
