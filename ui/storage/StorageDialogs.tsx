@@ -11,7 +11,7 @@ export function StorageDialogs() {
   const req = useLock();
   return (
     <>
-      {req?.kind === 'unlock' && <UnlockDialog key={req.seq} envelope={req.envelope} error={req.error} />}
+      {req?.kind === 'unlock' && <UnlockDialog key={req.seq} envelope={req.envelope} error={req.error} trying={req.trying !== undefined} />}
       {req?.kind === 'confirm' && <ConfirmPasswordDialog key={req.seq} reason={req.reason} />}
       {req?.kind === 'protection' && <ProtectionDialog key={req.seq} kind={req.protection} />}
       <CloseRequestDialog />

@@ -2,6 +2,7 @@
 
 import { referencedAttachmentIds } from '../model/content';
 import type { Thesis } from '../model/types';
+import { markText } from '../text/i18n';
 
 /** The message of a text that is not a thesis file. */
 export const invalidThesisMessage = 'Il file non è una tesi Velmar valida.';
@@ -21,7 +22,7 @@ export const maxThesisFileChars = 256 * 1024 * 1024;
 export class ThesisTooLarge extends Error {
   readonly code = 'thesis-too-large';
   constructor() {
-    super('Il file è troppo grande per essere aperto.');
+    super(markText('Il file è troppo grande per essere aperto.'));
     this.name = 'ThesisTooLarge';
   }
 }
