@@ -65,6 +65,34 @@ describe('damaged thesis files', () => {
     expect(problems).toEqual([]);
   });
 
+  it('adds the ids a file lacks without counting the thesis as changed', async () => {
+    const file = join(scratch, 'senza-id.velmar');
+    const paragraph = (words: string) => ({ type: 'paragraph', content: [{ type: 'text', text: words }] });
+    writeFileSync(
+      file,
+      JSON.stringify({
+        format: 'velmar',
+        meta: { title: 'Tesi senza id' },
+        chapters: [{ id: 'c1', title: 'Uno', content: { type: 'doc', content: [paragraph('Primo.'), paragraph('Secondo.')] } }],
+      }),
+    );
+    const { page } = await ui.open();
+    await openFile(page, file);
+    await page.locator('.chapter-title-field').waitFor();
+    await page.waitForTimeout(2600);
+    expect(await page.evaluate(() => localStorage.getItem('velmar.autosave'))).toBeNull();
+    // Nothing unsaved: opening another file does not ask first.
+    let asked = false;
+    page.once('dialog', (dialog) => {
+      asked = true;
+      void dialog.dismiss();
+    });
+    const choosing = page.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null);
+    await page.keyboard.press('Control+o');
+    expect(await choosing).not.toBeNull();
+    expect(asked).toBe(false);
+  });
+
   it('refuses an envelope of another version without asking for a password', async () => {
     const file = join(scratch, 'versione.velmar');
     const slot = { salt: 'AAAA', iv: 'AAAA', wrap: 'AAAA' };
