@@ -142,7 +142,9 @@ describe('damaged thesis files', () => {
     await dialog.getByRole('button', { name: 'Apri', exact: true }).click();
     await dialog.getByRole('alert').filter({ hasText: 'Codice di recupero non corretto.' }).waitFor();
 
-    // The question asked again starts over in password mode.
+    // Asked again, the dialog stays with the recovery code that was tried.
+    expect(await page.getByPlaceholder('XXXXX-XXXXX-…').inputValue()).toBe('');
+    await page.getByText('← Usa la password').click();
     await page.getByLabel('Password della tesi').fill('sbagliata');
     await dialog.getByRole('button', { name: 'Apri', exact: true }).click();
     // While the key is derived the dialog stays, saying so.

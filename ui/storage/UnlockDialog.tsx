@@ -9,8 +9,19 @@ import { Dialog } from './Dialog';
  * Asks for the password or the recovery code of a protected thesis; stays open, busy, while
  * the answer is tried (`trying`), which can take seconds.
  */
-export function UnlockDialog({ envelope, error, trying = false }: { envelope: string; error: string | null; trying?: boolean }) {
-  const [mode, setMode] = useState<SecretMode>('password');
+export function UnlockDialog({
+  envelope,
+  error,
+  trying = false,
+  firstMode = 'password',
+}: {
+  envelope: string;
+  error: string | null;
+  trying?: boolean;
+  /** Asked again after a wrong secret, the dialog starts with the kind of secret that was tried. */
+  firstMode?: SecretMode;
+}) {
+  const [mode, setMode] = useState<SecretMode>(firstMode);
   const [secret, setSecret] = useState('');
   const [visible, setVisible] = useState(false);
   const busy = trying;

@@ -44,6 +44,17 @@ describe('unlock dialog', () => {
     expect(screen.queryByText('Tesi protetta')).toBeNull();
   });
 
+  it('asked again after a wrong recovery code, starts with the recovery code field', async () => {
+    const text = await envelopeText('la solita');
+    render(<StorageDialogs />);
+    act(() => {
+      void askUnlock(text, 'Codice di recupero non corretto.', 'recovery');
+    });
+    expect(screen.getByPlaceholderText('XXXXX-XXXXX-…')).toBeTruthy();
+    expect(screen.queryByLabelText('Password della tesi')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe('Codice di recupero non corretto.');
+  });
+
   it('cancelling while the key is derived closes the dialog and drops the attempt', async () => {
     const text = await envelopeText();
     render(<StorageDialogs />);

@@ -17,6 +17,8 @@ export type LockRequest = { seq: number } & (
       kind: 'unlock';
       envelope: string;
       error: string | null;
+      /** The kind of secret asked first: that of the previous attempt. */
+      mode: SecretMode;
       resolve: (answer: UnlockAnswer | null) => void;
       /** The answer being tried: the dialog stays open, busy, until endUnlock. */
       trying?: UnlockAnswer;
@@ -49,12 +51,12 @@ function cancelPending(): void {
 
 /**
  * Asks for the password or recovery code of an envelope; `error` is the message of the
- * previous attempt. Resolves with the answer, or null when cancelled.
+ * previous attempt, made with a secret of kind `mode`. Resolves with the answer, or null when cancelled.
  */
-export function askUnlock(envelope: string, error: string | null = null): Promise<UnlockAnswer | null> {
+export function askUnlock(envelope: string, error: string | null = null, mode: SecretMode = 'password'): Promise<UnlockAnswer | null> {
   cancelPending();
   return new Promise((resolve) => {
-    lockStore.setState({ req: { seq: ++seq, kind: 'unlock', envelope, error, resolve } });
+    lockStore.setState({ req: { seq: ++seq, kind: 'unlock', envelope, error, mode, resolve } });
   });
 }
 

@@ -17,6 +17,7 @@ import {
   sealWithState,
   WrongSecret,
   type ProtectionState,
+  type SecretMode,
 } from './envelope';
 import {
   checkThesisSize,
@@ -200,8 +201,9 @@ export async function unlockEnvelope(text: string): Promise<{ plain: string; sta
   checkThesisSize(text);
   checkEnvelope(text);
   let error: string | null = null;
+  let mode: SecretMode = 'password';
   for (;;) {
-    const answer = await askUnlock(text, error);
+    const answer = await askUnlock(text, error, mode);
     if (!answer) return null;
     try {
       const opened = await openEnvelope(text, answer.secret, answer.mode);
@@ -213,6 +215,7 @@ export async function unlockEnvelope(text: string): Promise<{ plain: string; sta
       }
       if (!endUnlock(answer)) return null;
       error = t(failure.message);
+      mode = answer.mode;
     }
   }
 }
