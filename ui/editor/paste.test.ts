@@ -121,6 +121,43 @@ describe('pasting HTML', () => {
   });
 });
 
+describe('paste budget', () => {
+  const tooLarge = 'Il contenuto incollato è troppo grande.';
+
+  it('refuses a clipboard beyond the budget before parsing it, and says so', () => {
+    const host = fakeHost();
+    const editor = makeEditor(doc(p(text('prima'))), [PasteRules.configure({ host, maxChars: 100 })]);
+    const before = editor.getJSON();
+    const huge = `<p>${'x'.repeat(94)}</p>`;
+    for (const type of ['text/html', 'text/plain']) {
+      const event = new Event('paste', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'clipboardData', { value: { getData: (asked: string) => (asked === type ? huge : ''), files: [] } });
+      editor.view.dom.dispatchEvent(event);
+      expect(event.defaultPrevented).toBe(true);
+    }
+    expect(editor.getJSON()).toEqual(before);
+    expect(host.toasts).toEqual([
+      [tooLarge, 'error'],
+      [tooLarge, 'error'],
+    ]);
+  });
+
+  it('refuses pasted content with more nodes than the budget and takes content at it', () => {
+    const host = fakeHost();
+    const maxNodes = 40;
+    const editor = makeEditor(doc(p(text('prima'))), [PasteRules.configure({ host, maxNodes })]);
+    const before = editor.getJSON();
+    // Each line becomes a paragraph holding one text node: two nodes a line.
+    const lines = (count: number) => Array.from({ length: count }, (_, i) => `riga ${i}`).join('\n');
+    pasteText(editor, lines(maxNodes / 2 + 1));
+    expect(editor.getJSON()).toEqual(before);
+    expect(host.toasts).toEqual([[tooLarge, 'error']]);
+    pasteText(editor, lines(maxNodes / 2));
+    expect(editor.getText()).toContain(`riga ${maxNodes / 2 - 1}`);
+    expect(host.toasts).toHaveLength(1);
+  });
+});
+
 describe('image files, notes, images and resources', () => {
   it('pasted image files go to the library and come back as figures, with one notice', async () => {
     const host = fakeHost();

@@ -1,8 +1,10 @@
 import { Extension, type JSONContent } from '@tiptap/core';
+import type { Fragment } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { preparePastedHtml } from './sanitize';
 import type { EditorHost } from './types';
+import { maxPasteChars, maxPasteNodes } from '../model/limits';
 import type { ImageRecord } from '../model/types';
 import { t } from '../text/i18n';
 
@@ -20,6 +22,21 @@ export function imageFiles(data: DataTransfer | null): File[] {
   if (!data) return [];
   return Array.from(data.files ?? []).filter((file) => file.type.startsWith('image/'));
 }
+
+/** True when the clipboard holds more text or HTML than one paste takes; checked before any parsing. */
+export function clipboardTooLarge(data: Pick<DataTransfer, 'getData'> | null, maxChars = maxPasteChars): boolean {
+  if (!data) return false;
+  return data.getData('text/html').length > maxChars || data.getData('text/plain').length > maxChars;
+}
+
+/** True when parsed pasted content holds more nodes than one paste may add. */
+export function fragmentTooLarge(fragment: Fragment, maxNodes = maxPasteNodes): boolean {
+  let nodes = 0;
+  fragment.descendants(() => ++nodes <= maxNodes);
+  return nodes > maxNodes;
+}
+
+const pasteTooLarge = 'Il contenuto incollato è troppo grande.';
 
 /** A note's text as paragraphs: one per non-empty line, trimmed. */
 export function noteParagraphs(text: string): JSONContent[] {
@@ -96,17 +113,20 @@ function dropPosition(view: EditorView, event: DragEvent): number {
 
 export interface PasteRulesOptions {
   host: EditorHost | null;
+  /** What one paste may hold: characters of clipboard text or HTML, and nodes once parsed. */
+  maxChars: number;
+  maxNodes: number;
 }
 
 export const PasteRules = Extension.create<PasteRulesOptions>({
   name: 'pasteRules',
 
   addOptions() {
-    return { host: null };
+    return { host: null, maxChars: maxPasteChars, maxNodes: maxPasteNodes };
   },
 
   addProseMirrorPlugins() {
-    const host = this.options.host;
+    const { host, maxChars, maxNodes } = this.options;
     const editor = this.editor;
     // Inserts content at `pos` and returns the position after it.
     const insert: InsertFn = (pos, content) => {
@@ -121,7 +141,21 @@ export const PasteRules = Extension.create<PasteRulesOptions>({
         props: {
           transformPastedHTML: (html) => preparePastedHtml(html),
 
-          handlePaste: (view, event) => {
+          handleDOMEvents: {
+            // Before the editor parses the clipboard: parsing megabytes of HTML would freeze the window.
+            paste: (view, event) => {
+              if (!view.editable || !clipboardTooLarge(event.clipboardData, maxChars)) return false;
+              event.preventDefault();
+              host?.notify(t(pasteTooLarge), 'error');
+              return true;
+            },
+          },
+
+          handlePaste: (view, event, slice) => {
+            if (fragmentTooLarge(slice.content, maxNodes)) {
+              host?.notify(t(pasteTooLarge), 'error');
+              return true;
+            }
             if (!host || !view.editable) return false;
             const files = imageFiles(event.clipboardData);
             if (files.length === 0) return false;

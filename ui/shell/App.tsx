@@ -16,9 +16,10 @@ const MainWindow = lazy(() => import('./MainWindow').then((module) => ({ default
 function Shell() {
   useAppStartup();
   const open = useThesis((s) => s.project !== null);
+  const session = useThesis((s) => s.session);
   return (
     <>
-      <ErrorBoundary>
+      <ErrorBoundary resetKey={session}>
         {open ? (
           <Suspense fallback={null}>
             <MainWindow />
@@ -27,7 +28,7 @@ function Shell() {
           <Welcome />
         )}
       </ErrorBoundary>
-      <ErrorBoundary>
+      <ErrorBoundary resetKey={session}>
         <DialogHost thesisOpen={open} />
       </ErrorBoundary>
       <StorageDialogs />

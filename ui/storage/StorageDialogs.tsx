@@ -11,7 +11,9 @@ export function StorageDialogs() {
   const req = useLock();
   return (
     <>
-      {req?.kind === 'unlock' && <UnlockDialog key={req.seq} envelope={req.envelope} error={req.error} />}
+      {req?.kind === 'unlock' && (
+        <UnlockDialog key={req.seq} envelope={req.envelope} error={req.error} trying={req.trying !== undefined} firstMode={req.mode} />
+      )}
       {req?.kind === 'confirm' && <ConfirmPasswordDialog key={req.seq} reason={req.reason} />}
       {req?.kind === 'protection' && <ProtectionDialog key={req.seq} kind={req.protection} />}
       <CloseRequestDialog />

@@ -5,16 +5,29 @@ import { answerUnlock } from './lockStore';
 import { BusyButton } from './BusyButton';
 import { Dialog } from './Dialog';
 
-/** Asks for the password or the recovery code of a protected thesis. */
-export function UnlockDialog({ envelope, error }: { envelope: string; error: string | null }) {
-  const [mode, setMode] = useState<SecretMode>('password');
+/**
+ * Asks for the password or the recovery code of a protected thesis; stays open, busy, while
+ * the answer is tried (`trying`), which can take seconds.
+ */
+export function UnlockDialog({
+  envelope,
+  error,
+  trying = false,
+  firstMode = 'password',
+}: {
+  envelope: string;
+  error: string | null;
+  trying?: boolean;
+  /** Asked again after a wrong secret, the dialog starts with the kind of secret that was tried. */
+  firstMode?: SecretMode;
+}) {
+  const [mode, setMode] = useState<SecretMode>(firstMode);
   const [secret, setSecret] = useState('');
   const [visible, setVisible] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const busy = trying;
   const hint = mode === 'password' ? envelopeHint(envelope) : undefined;
   const submit = () => {
     if (secret.trim() === '' || busy) return;
-    setBusy(true);
     // The password is passed exactly as typed; a recovery code is normalised anyway.
     answerUnlock({ secret: mode === 'password' ? secret : secret.trim(), mode });
   };
@@ -53,6 +66,7 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
                 value={secret}
                 autoFocus
                 autoComplete="off"
+                readOnly={busy}
                 onChange={(event) => setSecret(event.target.value)}
               />
               <button type="button" onClick={() => setVisible(!visible)}>
@@ -67,18 +81,24 @@ export function UnlockDialog({ envelope, error }: { envelope: string; error: str
               value={secret}
               autoFocus
               autoComplete="off"
+              readOnly={busy}
               spellCheck={false}
               placeholder="XXXXX-XXXXX-…"
               onChange={(event) => setSecret(event.target.value)}
             />
           </label>
         )}
-        {error && (
+        {busy && (
+          <p className="velmar-hint" role="status">
+            {t('Verifica in corso…')}
+          </p>
+        )}
+        {error && !busy && (
           <p className="velmar-error" role="alert">
             {t(error)}
           </p>
         )}
-        <button type="button" className="link" onClick={switchMode}>
+        <button type="button" className="link" onClick={switchMode} disabled={busy}>
           {mode === 'password' ? t('Ho dimenticato la password → usa il codice di recupero') : t('← Usa la password')}
         </button>
       </form>

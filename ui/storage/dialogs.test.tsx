@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { newThesis } from '../model/thesis';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { createEnvelope, generateRecoveryCode } from './envelope';
-import { askConfirmPassword, askUnlock, lockStore, openProtection } from './lockStore';
+import { askConfirmPassword, askUnlock, endUnlock, lockStore, openProtection, type UnlockAnswer } from './lockStore';
 import { recoveryCodeFile } from './ProtectionDialog';
 import { StorageDialogs } from './StorageDialogs';
 
@@ -33,8 +33,42 @@ describe('unlock dialog', () => {
     expect(screen.queryByText('Promemoria: la solita')).toBeNull();
     fireEvent.change(screen.getByPlaceholderText('XXXXX-XXXXX-…'), { target: { value: '  abcde  ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Apri' }));
-    expect(await answer).toEqual({ secret: 'abcde', mode: 'recovery' });
+    const answered = (await answer) as UnlockAnswer;
+    expect(answered).toEqual({ secret: 'abcde', mode: 'recovery' });
+    // The dialog stays open and busy while the key is derived, and closes when the attempt ends.
+    expect(screen.getByRole('status').textContent).toBe('Verifica in corso…');
+    expect((screen.getByPlaceholderText('XXXXX-XXXXX-…') as HTMLInputElement).readOnly).toBe(true);
+    act(() => {
+      expect(endUnlock(answered)).toBe(true);
+    });
     expect(screen.queryByText('Tesi protetta')).toBeNull();
+  });
+
+  it('asked again after a wrong recovery code, starts with the recovery code field', async () => {
+    const text = await envelopeText('la solita');
+    render(<StorageDialogs />);
+    act(() => {
+      void askUnlock(text, 'Codice di recupero non corretto.', 'recovery');
+    });
+    expect(screen.getByPlaceholderText('XXXXX-XXXXX-…')).toBeTruthy();
+    expect(screen.queryByLabelText('Password della tesi')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe('Codice di recupero non corretto.');
+  });
+
+  it('cancelling while the key is derived closes the dialog and drops the attempt', async () => {
+    const text = await envelopeText();
+    render(<StorageDialogs />);
+    let answer!: Promise<UnlockAnswer | null>;
+    act(() => {
+      answer = askUnlock(text);
+    });
+    fireEvent.change(screen.getByLabelText('Password della tesi'), { target: { value: 'password1' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Apri' }));
+    const answered = (await answer)!;
+    expect(screen.getByRole('button', { name: 'Apri' }).getAttribute('aria-busy')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Annulla' }));
+    expect(screen.queryByText('Tesi protetta')).toBeNull();
+    expect(endUnlock(answered)).toBe(false);
   });
 
   it('passes a password exactly as typed; cancelling answers nothing', async () => {

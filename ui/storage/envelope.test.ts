@@ -6,10 +6,13 @@ import { describe, expect, it } from 'vitest';
 import {
   BrokenEnvelope,
   changePassword,
+  checkEnvelope,
   createEnvelope,
   envelopeHint,
   generateRecoveryCode,
+  envelopeIterations as envelopeIterationsWritten,
   isEncrypted,
+  maxEnvelopeIterations,
   normalizeRecovery,
   openEnvelope,
   resetRecovery,
@@ -150,7 +153,61 @@ describe('envelope', () => {
     ['another velmar value', '{"velmar":"plain"}', false],
     ['a plain thesis', '{"format":"velmar","chapters":[]}', false],
     ['not JSON', '{"velmar":"encrypted"', false],
+    ['a byte-order mark before the brace', '\uFEFF{"velmar":"encrypted"}', true],
   ])('isEncrypted of %s is %s', (_name, text, expected) => {
     expect(isEncrypted(text)).toBe(expected);
+  });
+});
+
+describe('envelopes from elsewhere', () => {
+  const key = randomBytes(32);
+  const code = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
+  const made = (fields: Partial<Record<keyof Envelope, unknown>> = {}): string =>
+    JSON.stringify({
+      velmar: 'encrypted',
+      v: 1,
+      cipher: 'AES-GCM-256',
+      kdf: 'PBKDF2-SHA256',
+      iter: 1000,
+      doc: nodeSeal(key, Buffer.from(plain, 'utf8')),
+      pw: nodeWrap(key, 'password1', 1000),
+      rk: nodeWrap(key, normalizeRecovery(code), 1000),
+      ...fields,
+    });
+
+  // Refused before any key is derived: 2^31-1 iterations would otherwise run for minutes.
+  it.each<[string, Partial<Record<keyof Envelope, unknown>>]>([
+    ['another version', { v: 2 }],
+    ['the version as text', { v: '1' }],
+    ['no version', { v: undefined }],
+    ['another cipher', { cipher: 'AES-CBC-256' }],
+    ['another key derivation', { kdf: 'scrypt' }],
+    ['an iteration count far beyond the cap', { iter: 2 ** 31 - 1 }],
+    ['one iteration past the cap', { iter: maxEnvelopeIterations + 1 }],
+    ['no iterations', { iter: 0 }],
+    ['a fractional iteration count', { iter: 1000.5 }],
+  ])('refuses %s with the file error', async (_name, fields) => {
+    const text = made(fields);
+    expect(() => checkEnvelope(text)).toThrow(BrokenEnvelope);
+    await expect(openEnvelope(text, 'password1', 'password')).rejects.toThrow('Il file non è una tesi Velmar valida.');
+  });
+
+  it('accepts the count the program writes and any count up to the cap', () => {
+    expect(() => checkEnvelope(made({ iter: envelopeIterationsWritten }))).not.toThrow();
+    expect(() => checkEnvelope(made({ iter: maxEnvelopeIterations }))).not.toThrow();
+  });
+
+  it.each([
+    ['a recovery code of separators only', '- - -', 'recovery', 'Codice di recupero non corretto.'],
+    ['a recovery code of symbols outside the code', '«àè»', 'recovery', 'Codice di recupero non corretto.'],
+    ['an empty password', '', 'password', 'Password non corretta.'],
+  ] as const)('treats %s as a wrong secret', async (_name, secret, mode, message) => {
+    const failure = openEnvelope(made(), secret, mode);
+    await expect(failure).rejects.toBeInstanceOf(WrongSecret);
+    await expect(failure).rejects.toThrow(message);
+  });
+
+  it('opens an envelope after a byte-order mark', async () => {
+    expect((await openEnvelope(`\uFEFF${made()}`, code.toLowerCase(), 'recovery')).plain).toBe(plain);
   });
 });

@@ -4,8 +4,15 @@
 // except as the user's own input and the recovery code shown once.
 
 import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
+import { withoutByteOrderMark } from './fileformat';
 
 export const envelopeIterations = 310000;
+
+/**
+ * Most PBKDF2 iterations an envelope may ask for: far above what is written, yet a derivation
+ * stays within seconds instead of the minutes a hostile count would take.
+ */
+export const maxEnvelopeIterations = 10_000_000;
 
 export interface WrappedKey {
   salt: string;
@@ -108,6 +115,8 @@ async function wrapContentKey(contentKey: CryptoKey, secret: string, iterations:
 }
 
 async function unwrapContentKey(wrapped: WrappedKey, secret: string, iterations: number, mode: SecretMode): Promise<CryptoKey> {
+  // No secret is ever empty: one that is (a code of separators only) is simply wrong.
+  if (secret === '') throw new WrongSecret(mode);
   const kek = await deriveKek(secret, decode64(wrapped.salt), iterations);
   let raw: Uint8Array;
   try {
@@ -198,10 +207,11 @@ export async function sealWithState(plain: string, state: ProtectionState): Prom
 
 /** True when the text starts with `{`, parses as JSON and its `velmar` key is "encrypted". */
 export function isEncrypted(text: string): boolean {
-  if (typeof text !== 'string' || !text.startsWith('{')) return false;
-  if (text.indexOf('"velmar"') < 0) return false;
+  if (typeof text !== 'string') return false;
+  const json = withoutByteOrderMark(text);
+  if (!json.startsWith('{') || json.indexOf('"velmar"') < 0) return false;
   try {
-    const value = JSON.parse(text) as Record<string, unknown> | null;
+    const value = JSON.parse(json) as Record<string, unknown> | null;
     return typeof value === 'object' && value !== null && value.velmar === 'encrypted';
   } catch {
     return false;
@@ -211,7 +221,7 @@ export function isEncrypted(text: string): boolean {
 function readEnvelope(text: string): Envelope {
   let value: Envelope;
   try {
-    value = JSON.parse(text) as Envelope;
+    value = JSON.parse(withoutByteOrderMark(text)) as Envelope;
   } catch {
     throw new BrokenEnvelope();
   }
@@ -221,8 +231,13 @@ function readEnvelope(text: string): Envelope {
     typeof value !== 'object' ||
     value === null ||
     value.velmar !== 'encrypted' ||
+    // Only the version and algorithms this module writes are opened.
+    value.v !== 1 ||
+    value.cipher !== 'AES-GCM-256' ||
+    value.kdf !== 'PBKDF2-SHA256' ||
     !Number.isInteger(value.iter) ||
     value.iter < 1 ||
+    value.iter > maxEnvelopeIterations ||
     typeof value.doc?.iv !== 'string' ||
     typeof value.doc?.data !== 'string' ||
     !wrappedOk(value.pw) ||
@@ -231,6 +246,11 @@ function readEnvelope(text: string): Envelope {
     throw new BrokenEnvelope();
   }
   return value;
+}
+
+/** Throws BrokenEnvelope when the text is not an envelope this module can open. */
+export function checkEnvelope(text: string): void {
+  readEnvelope(text);
 }
 
 /** The reminder stored in an envelope, if any. */

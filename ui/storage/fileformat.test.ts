@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { newThesis, normalizeThesis } from '../model/thesis';
 import type { Attachment, ContentNode } from '../model/types';
-import { cleanFileName, defaultThesisFileName, invalidThesisMessage, nestsDeeperThan, parseThesis, serializeThesis } from './fileformat';
+import {
+  cleanFileName,
+  defaultThesisFileName,
+  invalidThesisMessage,
+  nestsDeeperThan,
+  parseThesis,
+  serializeThesis,
+  ThesisTooLarge,
+} from './fileformat';
 
 const attachment = (id: string): Attachment => ({
   id,
@@ -71,6 +79,19 @@ describe('parsing refuses what is not a thesis', () => {
     const half = 25 * 1024 * 1024;
     const text = '['.repeat(half) + ']'.repeat(half);
     expect(() => parseThesis(text)).toThrow(invalidThesisMessage);
+  });
+
+  it('accepts a UTF-8 byte-order mark before the JSON, and only there', () => {
+    expect(parseThesis('\uFEFF{"format":"velmar","chapters":[]}')).toEqual({ chapters: [] });
+    expect(parseThesis(`\uFEFF${valid}`)).toEqual(parseThesis(valid));
+    expect(() => parseThesis('\uFEFF\uFEFF{"format":"velmar","chapters":[]}')).toThrow(invalidThesisMessage);
+  });
+
+  it('refuses a text beyond the size budget with its own message', () => {
+    const text = '{"format":"velmar","chapters":[]}';
+    expect(parseThesis(text, text.length)).toEqual({ chapters: [] });
+    expect(() => parseThesis(`${text} `, text.length)).toThrow(ThesisTooLarge);
+    expect(() => parseThesis(`${text} `, text.length)).toThrow('Il file è troppo grande per essere aperto.');
   });
 
   it('accepts a thesis without version and leaves normalisation to loading', () => {

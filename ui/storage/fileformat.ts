@@ -2,6 +2,7 @@
 
 import { referencedAttachmentIds } from '../model/content';
 import type { Thesis } from '../model/types';
+import { markText } from '../text/i18n';
 
 /** The message of a text that is not a thesis file. */
 export const invalidThesisMessage = 'Il file non è una tesi Velmar valida.';
@@ -13,6 +14,26 @@ export class InvalidThesisError extends Error {
     this.name = 'InvalidThesisError';
   }
 }
+
+/** Longest thesis file text accepted, in characters (images and PDFs make up most of it). */
+export const maxThesisFileChars = 256 * 1024 * 1024;
+
+/** A thesis file beyond the size budget. */
+export class ThesisTooLarge extends Error {
+  readonly code = 'thesis-too-large';
+  constructor() {
+    super(markText('Il file è troppo grande per essere aperto.'));
+    this.name = 'ThesisTooLarge';
+  }
+}
+
+/** Throws ThesisTooLarge for a file text beyond the size budget. */
+export function checkThesisSize(text: string, maxChars = maxThesisFileChars): void {
+  if (text.length > maxChars) throw new ThesisTooLarge();
+}
+
+/** The text without the UTF-8 byte-order mark some editors put before the JSON. */
+export const withoutByteOrderMark = (text: string): string => (text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
 
 /** Deepest nesting of arrays and objects accepted in a thesis file (content trees are shallow). */
 export const maxNesting = 512;
@@ -55,13 +76,17 @@ export function serializeThesis(thesis: Thesis): string {
 
 /**
  * The stored thesis of a file text, before normalisation. Throws InvalidThesisError for
- * anything that is not JSON with `format` "velmar" and a `chapters` array.
+ * anything that is not JSON with `format` "velmar" and a `chapters` array, ThesisTooLarge
+ * for a text beyond the size budget. A leading byte-order mark is accepted.
  */
-export function parseThesis(text: string): Record<string, unknown> {
-  if (typeof text !== 'string' || nestsDeeperThan(text, maxNesting)) throw new InvalidThesisError();
+export function parseThesis(text: string, maxChars = maxThesisFileChars): Record<string, unknown> {
+  if (typeof text !== 'string') throw new InvalidThesisError();
+  checkThesisSize(text, maxChars);
+  const json = withoutByteOrderMark(text);
+  if (nestsDeeperThan(json, maxNesting)) throw new InvalidThesisError();
   let value: unknown;
   try {
-    value = JSON.parse(text);
+    value = JSON.parse(json);
   } catch {
     throw new InvalidThesisError();
   }

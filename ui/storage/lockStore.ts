@@ -13,7 +13,16 @@ export type ProtectionKind = 'enable' | 'change' | 'recovery' | 'remove';
 
 /** A pending request; `seq` tells a new request from the one before it. */
 export type LockRequest = { seq: number } & (
-  | { kind: 'unlock'; envelope: string; error: string | null; resolve: (answer: UnlockAnswer | null) => void }
+  | {
+      kind: 'unlock';
+      envelope: string;
+      error: string | null;
+      /** The kind of secret asked first: that of the previous attempt. */
+      mode: SecretMode;
+      resolve: (answer: UnlockAnswer | null) => void;
+      /** The answer being tried: the dialog stays open, busy, until endUnlock. */
+      trying?: UnlockAnswer;
+    }
   | { kind: 'confirm'; reason: string; resolve: (ok: boolean) => void }
   | { kind: 'protection'; protection: ProtectionKind }
 );
@@ -42,12 +51,12 @@ function cancelPending(): void {
 
 /**
  * Asks for the password or recovery code of an envelope; `error` is the message of the
- * previous attempt. Resolves with the answer, or null when cancelled.
+ * previous attempt, made with a secret of kind `mode`. Resolves with the answer, or null when cancelled.
  */
-export function askUnlock(envelope: string, error: string | null = null): Promise<UnlockAnswer | null> {
+export function askUnlock(envelope: string, error: string | null = null, mode: SecretMode = 'password'): Promise<UnlockAnswer | null> {
   cancelPending();
   return new Promise((resolve) => {
-    lockStore.setState({ req: { seq: ++seq, kind: 'unlock', envelope, error, resolve } });
+    lockStore.setState({ req: { seq: ++seq, kind: 'unlock', envelope, error, mode, resolve } });
   });
 }
 
@@ -69,12 +78,31 @@ export function closeLock(): void {
   cancelPending();
 }
 
-/** Answers the pending unlock request and closes the dialog. */
+/**
+ * Answers the pending unlock request. Cancelling closes the dialog; an answer keeps it open
+ * and busy while the key is derived, until the caller ends it with endUnlock.
+ */
 export function answerUnlock(answer: UnlockAnswer | null): void {
   const req = lockStore.getState().req;
   if (req?.kind !== 'unlock') return;
-  lockStore.setState({ req: null });
+  if (answer === null || req.trying) {
+    lockStore.setState({ req: null });
+    req.resolve(null);
+    return;
+  }
+  lockStore.setState({ req: { ...req, trying: answer } });
   req.resolve(answer);
+}
+
+/**
+ * Ends the attempt with this answer and closes its dialog. Answers false when the user
+ * cancelled meanwhile (or another request took its place): the result is then to be dropped.
+ */
+export function endUnlock(answer: UnlockAnswer): boolean {
+  const req = lockStore.getState().req;
+  if (req?.kind !== 'unlock' || req.trying !== answer) return false;
+  lockStore.setState({ req: null });
+  return true;
 }
 
 /** Answers the pending confirmation and closes the dialog. */

@@ -5,6 +5,7 @@ import type { Thesis } from '../model/types';
 import { initialThesisState, useThesis } from '../state/thesisStore';
 import { useNotices } from '../state/notices';
 import { isEncrypted, openEnvelope, type ProtectionState } from './envelope';
+import { maxChapterNodes } from '../model/limits';
 import { invalidThesisMessage, serializeThesis } from './fileformat';
 import { cancelClose, closeRequestStore, collectOpenFiles, installCloseHandshake, saveAndClose } from './handshake';
 import { answerUnlock, lockStore } from './lockStore';
@@ -37,7 +38,8 @@ function answerUnlocks(answers: Array<{ secret: string; mode: 'password' | 'reco
   const errors: Array<string | null> = [];
   const stop = lockStore.subscribe((state) => {
     const req = state.req;
-    if (req?.kind !== 'unlock') return;
+    // A request being tried is the same question, still open while the key is derived.
+    if (req?.kind !== 'unlock' || req.trying) return;
     errors.push(req.error);
     const answer = answers.shift();
     if (answers.length === 0) stop();
@@ -111,10 +113,42 @@ describe('opening', () => {
     expect((await recentList())[0].path).toBe('/a.velmar');
   });
 
-  it.each([
+  it.each<readonly [string, string, string]>([
     ['not JSON', 'ciao', invalidThesisMessage],
     ['not a thesis', '{"format":"altro","chapters":[]}', invalidThesisMessage],
     ['truncated', '{"format":"velmar","chapters":[{"id":"c"', invalidThesisMessage],
+    [
+      'holding a chapter beyond the content budget',
+      JSON.stringify({
+        format: 'velmar',
+        chapters: [
+          {
+            id: 'c',
+            title: 'Enorme',
+            content: { type: 'doc', content: Array.from({ length: maxChapterNodes }, () => ({ type: 'paragraph' })) },
+          },
+        ],
+      }),
+      'Un capitolo è troppo grande per essere aperto.',
+    ],
+    ...['{"v":2}', '{"cipher":"AES-CBC"}', '{"kdf":"scrypt"}', `{"iter":${2 ** 31 - 1}}`].map(
+      (fields) =>
+        [
+          `an envelope with ${fields}`,
+          JSON.stringify({
+            velmar: 'encrypted',
+            v: 1,
+            cipher: 'AES-GCM-256',
+            kdf: 'PBKDF2-SHA256',
+            iter: 310000,
+            doc: { iv: 'AAAA', data: 'AAAA' },
+            pw: { salt: 'AAAA', iv: 'AAAA', wrap: 'AAAA' },
+            rk: { salt: 'AAAA', iv: 'AAAA', wrap: 'AAAA' },
+            ...JSON.parse(fields),
+          }),
+          invalidThesisMessage,
+        ] as const,
+    ),
   ])('refuses a file that is %s and leaves the open thesis alone', async (_name, text, message) => {
     store().load(stored('Aperta'), '/open.velmar');
     const before = store().project;
@@ -124,6 +158,41 @@ describe('opening', () => {
     expect(store().project).toBe(before);
     expect(toast()).toMatchObject({ text: `Impossibile aprire il file: ${message}`, kind: 'error' });
     expect((await recentList()).map((e) => e.path)).toEqual([]);
+    // An envelope this program cannot open is refused without asking for a password.
+    expect(lockStore.getState().req).toBeNull();
+  });
+
+  it('opens a damaged but well-formed file repaired, clean, and writes nothing back', async () => {
+    const damaged = {
+      format: 'velmar',
+      meta: { title: 42 },
+      notes: [null, 3],
+      images: [null],
+      layout: { headerLeft: 7 },
+      chapters: [
+        { id: 'c1', title: 'Uno', content: { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 5 }] }] } },
+      ],
+    };
+    host.files.set('/d.velmar', '\uFEFF' + JSON.stringify(damaged));
+    expect(await openThesis('/d.velmar')).toBe(true);
+    expect(toast()).toBeNull();
+    const thesis = store().project!;
+    expect(thesis.meta.title).toBe('42');
+    expect(thesis.notes).toEqual([]);
+    expect(thesis.layout.headerLeft).toBe('7');
+    expect(thesis.chapters[0].content.content[0]).toEqual({
+      type: 'paragraph',
+      attrs: { id: expect.any(String) },
+      content: [{ type: 'text', text: '5' }],
+    });
+    expect((await recentList())[0]).toMatchObject({ path: '/d.velmar', title: '42' });
+    expect(store().dirty).toBe(false);
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(host.callsOf('autosave_write')).toHaveLength(0);
+    expect(host.files.get('/d.velmar')).toBe('\uFEFF' + JSON.stringify(damaged));
+    stop();
   });
 
   it('asks before replacing a thesis with unsaved changes', async () => {

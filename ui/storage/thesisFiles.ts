@@ -2,16 +2,35 @@
 // the safety copy, and the hooks that other features plug into (editor flush, backup).
 
 import { invoke, isHost } from '../bridge/bridge';
-import { normalizeThesis } from '../model/thesis';
+import { ContentTooLarge } from '../model/limits';
+import { normalizeThesis, normalizeThesisGradually } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
 import { dateLocale, t } from '../text/i18n';
-import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
-import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
+import {
+  BrokenEnvelope,
+  checkEnvelope,
+  CryptoUnavailable,
+  isEncrypted,
+  openEnvelope,
+  sealWithState,
+  WrongSecret,
+  type ProtectionState,
+  type SecretMode,
+} from './envelope';
+import {
+  checkThesisSize,
+  defaultThesisFileName,
+  InvalidThesisError,
+  parseThesis,
+  serializeThesis,
+  thesisFilter,
+  ThesisTooLarge,
+} from './fileformat';
 import { pickTextFile, readTextPath, saveFile } from './fileops';
 import { readLocal, removeLocal, writeLocal } from './localstore';
-import { askUnlock } from './lockStore';
+import { askUnlock, endUnlock } from './lockStore';
 import { recentAdd, recentRemove } from './recent';
 
 const autosaveKey = 'velmar.autosave';
@@ -62,6 +81,8 @@ function messageOf(error: unknown): string {
 function userMessage(error: unknown): string {
   if (
     error instanceof InvalidThesisError ||
+    error instanceof ThesisTooLarge ||
+    error instanceof ContentTooLarge ||
     error instanceof BrokenEnvelope ||
     error instanceof CryptoUnavailable ||
     error instanceof WrongSecret
@@ -172,27 +193,51 @@ export async function saveThesis(mode: SaveMode = 'save'): Promise<boolean> {
 
 /**
  * Asks for the secret of an envelope until it opens; null when the user cancels. A wrong
- * secret asks again with its message; other failures are thrown.
+ * secret asks again with its message; other failures are thrown. An envelope this program
+ * cannot open is refused before anything is asked. The dialog stays open, busy, while the
+ * key is derived; cancelling it meanwhile drops the result.
  */
 export async function unlockEnvelope(text: string): Promise<{ plain: string; state: ProtectionState } | null> {
+  checkThesisSize(text);
+  checkEnvelope(text);
   let error: string | null = null;
+  let mode: SecretMode = 'password';
   for (;;) {
-    const answer = await askUnlock(text, error);
+    const answer = await askUnlock(text, error, mode);
     if (!answer) return null;
     try {
-      return await openEnvelope(text, answer.secret, answer.mode);
+      const opened = await openEnvelope(text, answer.secret, answer.mode);
+      return endUnlock(answer) ? opened : null;
     } catch (failure) {
-      if (!(failure instanceof WrongSecret)) throw failure;
+      if (!(failure instanceof WrongSecret)) {
+        endUnlock(answer);
+        throw failure;
+      }
+      if (!endUnlock(answer)) return null;
       error = t(failure.message);
+      mode = answer.mode;
     }
   }
 }
 
-/** Parses a plain thesis text and installs it; throws before touching the store on any fault. */
-function installThesis(plain: string, path: string | null, protection: ProtectionState | null): Thesis {
+/** After this long an opening says that it is at work. */
+const slowOpening = 400;
+
+/**
+ * Parses and normalises a plain thesis text, giving the window a turn between chapters, and
+ * installs it; throws before touching the store on any fault.
+ */
+async function installThesis(plain: string, path: string | null, protection: ProtectionState | null): Promise<Thesis> {
+  const started = Date.now();
+  let told = false;
   const stored = parseThesis(plain);
+  const thesis = await normalizeThesisGradually(stored, () => {
+    if (told || Date.now() - started < slowOpening) return;
+    told = true;
+    notify(t('Apertura della tesi in corso…'), 'ok');
+  });
   const store = useThesis.getState();
-  store.load(stored, path);
+  store.load(thesis, path);
   store.setCrypto(protection);
   return useThesis.getState().project!;
 }
@@ -236,7 +281,7 @@ async function openThesisNow(path?: string): Promise<boolean> {
       plain = opened.plain;
       protection = opened.state;
     }
-    const thesis = installThesis(plain, isHost() ? filePath : null, protection);
+    const thesis = await installThesis(plain, isHost() ? filePath : null, protection);
     if (filePath && isHost()) recentAdd(filePath, thesis.meta.title);
     return true;
   } catch (error) {
@@ -369,7 +414,7 @@ export async function resumeProtectedAutosave(): Promise<boolean> {
     if (!text || !isEncrypted(text)) throw new InvalidThesisError();
     const opened = await unlockEnvelope(text);
     if (!opened) return false;
-    installThesis(opened.plain, isHost() ? autosavePath() : null, opened.state);
+    await installThesis(opened.plain, isHost() ? autosavePath() : null, opened.state);
     return true;
   } catch (error) {
     notify(t('Impossibile aprire il file: {msg}', { msg: userMessage(error) }), 'error');
