@@ -33,6 +33,14 @@ const safeHref = (href: unknown): string | null => {
   return /^(https?:|mailto:)/i.test(trimmed) ? trimmed : null;
 };
 
+/**
+ * An image address for an attribute. Inline images run to megabytes and hardly ever hold a
+ * character to escape: a search is several times cheaper than a replace that finds nothing.
+ */
+function escapeSource(src: string): string {
+  return /[&<>"']/.test(src) ? escapeHtml(src) : src;
+}
+
 function textWithBreaks(text: string): string {
   return escapeHtml(text).replace(/\r?\n/g, '<br>');
 }
@@ -343,7 +351,7 @@ export class DocumentBuilder {
       (label && caption ? ' — ' : '') +
       escapeHtml(caption) +
       (credit ? ` <span class="gx-credit">(${credit})</span>` : '');
-    const img = src ? `<img src="${escapeHtml(src)}" alt="${escapeHtml(caption)}">` : '';
+    const img = src ? `<img src="${escapeSource(src)}" alt="${escapeHtml(caption)}">` : '';
     return `<figure class="gx-figure"${id ? ` id="${escapeHtml(anchorId(id))}"` : ''} style="width:${width}%">${img}<figcaption>${captionParts}</figcaption></figure>`;
   }
 
@@ -357,7 +365,7 @@ export class DocumentBuilder {
       const pageOf = l.pageOf.replace('{i}', String(page)).replace('{n}', String(attachment.pages));
       note = [l.attachedOriginal, `«${attachment.name}»`, pageOf, `SHA-256 ${String(attachment.sha256 ?? '').slice(0, 16)}`].join(' · ');
       const image = attachment.pageImages?.[page - 1];
-      if (image && typeof image.src === 'string') img = `<img src="${escapeHtml(image.src)}" alt="">`;
+      if (image && typeof image.src === 'string') img = `<img src="${escapeSource(image.src)}" alt="">`;
     }
     return `<figure class="gx-pdfpage">${img}<figcaption class="gx-pdf-note">${escapeHtml(note)}</figcaption></figure>`;
   }

@@ -10,6 +10,8 @@ export interface CachedUnit {
   size: number;
   /** The page numbers last filled in without any page overflowing. */
   checked?: string;
+  /** The page numbers last filled in that made a page overflow. */
+  overflowing?: string;
 }
 
 export class PageCache {
@@ -46,6 +48,12 @@ export class PageCache {
   markChecked(key: string, filled: string): void {
     const unit = this.units.get(key);
     if (unit) unit.checked = filled;
+  }
+
+  /** Records that these filled page numbers make one of the unit's pages overflow. */
+  markOverflowing(key: string, filled: string): void {
+    const unit = this.units.get(key);
+    if (unit) unit.overflowing = filled;
   }
 
   delete(key: string): void {

@@ -12,6 +12,7 @@ import { wrapDocument } from '../html';
 import { printStylesheetName } from '../styles';
 import { previewPageCache, type PageCache } from './pagecache';
 import { nextTask, type PaginateRequest, type Pagination } from './paginate';
+import { releaseImagesExcept, withImageAddresses } from './imagerefs';
 import { splitUnits, textHash, type LayoutUnit } from './units';
 
 export interface UnitPaginateRequest extends PaginateRequest {
@@ -178,7 +179,8 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
     await display.polisher.add({ [printStylesheetName]: css });
     await display.chunker.hooks.afterParsed.trigger(document.createDocumentFragment(), display.chunker);
 
-    const plans: UnitPlan[] = splitUnits(request.html).map((unit) => ({ unit, prefilled: null }));
+    const images = withImageAddresses(request.html);
+    const plans: UnitPlan[] = splitUnits(images.html).map((unit) => ({ unit, prefilled: null }));
     const laid: (LaidUnit | null)[] = plans.map(() => null);
     const scratch = document.createElement('div');
     host.appendChild(scratch);
@@ -228,9 +230,13 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
         const refs = unit!.pages.flatMap((page) => Array.from(page.querySelectorAll<HTMLElement>(refSelector)));
         if (refs.length === 0) return false;
         const filled = refs.map((ref) => ref.style.getPropertyValue('counter-reset')).join('|');
-        if (cache.get(unit!.key)?.checked === filled) return false;
+        const known = cache.get(unit!.key);
+        if (known?.checked === filled) return false;
+        // The same pages with the same numbers overflowed before: lay out again unmeasured.
+        if (known?.overflowing === filled) return true;
         const overflowing = unit!.pages.some((page) => page.querySelector(refSelector) && overflows(page));
-        if (!overflowing) cache.markChecked(unit!.key, filled);
+        if (overflowing) cache.markOverflowing(unit!.key, filled);
+        else cache.markChecked(unit!.key, filled);
         return overflowing;
       });
       if (!again.includes(true)) break;
@@ -243,6 +249,7 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
     }
     scratch.remove();
     request.signal?.throwIfAborted();
+    releaseImagesExcept(images.used);
     const pageElements = () => Array.from(pagesArea.querySelectorAll<HTMLElement>(':scope > .pagedjs_page'));
     return { pages: all.length, pageElements, teardown };
   } catch (error) {
