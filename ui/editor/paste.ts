@@ -4,7 +4,7 @@ import type { EditorView } from '@tiptap/pm/view';
 import { preparePastedHtml } from './sanitize';
 import type { EditorHost } from './types';
 import type { ImageRecord } from '../model/types';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 
 // Paste and drop rules of the chapter editor. Outside HTML is cleaned and sanitised before
 // the editor parses it; image files go to the image library and come back as figures; notes,
@@ -69,7 +69,7 @@ export async function insertImageFiles(
       pos = insert(pos ?? start(), figureOf(image));
       added++;
     } catch (error) {
-      host.notify(error instanceof Error ? error.message : String(error), 'error');
+      host.notify(errorText(error), 'error');
     }
   }
   if (added === 1) host.notify(t('Immagine aggiunta. Indica la licenza nel gestore immagini.'), 'warn');

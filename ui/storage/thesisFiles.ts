@@ -6,8 +6,8 @@ import { normalizeThesis } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
-import { dateLocale, t } from '../text/i18n';
-import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
+import { dateLocale, errorText, t } from '../text/i18n';
+import { isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
 import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
 import { pickTextFile, readTextPath, saveFile } from './fileops';
 import { readLocal, removeLocal, writeLocal } from './localstore';
@@ -60,15 +60,7 @@ function messageOf(error: unknown): string {
 
 /** Messages that belong to this program and are shown translated. */
 function userMessage(error: unknown): string {
-  if (
-    error instanceof InvalidThesisError ||
-    error instanceof BrokenEnvelope ||
-    error instanceof CryptoUnavailable ||
-    error instanceof WrongSecret
-  ) {
-    return t(error.message);
-  }
-  return messageOf(error);
+  return errorText(error);
 }
 
 const protectionOf = (): ProtectionState | null => useThesis.getState().crypto as ProtectionState | null;
@@ -183,7 +175,7 @@ export async function unlockEnvelope(text: string): Promise<{ plain: string; sta
       return await openEnvelope(text, answer.secret, answer.mode);
     } catch (failure) {
       if (!(failure instanceof WrongSecret)) throw failure;
-      error = t(failure.message);
+      error = errorText(failure);
     }
   }
 }

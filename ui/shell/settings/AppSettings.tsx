@@ -4,7 +4,7 @@ import { ComingSoonPanel } from '../comingSoon';
 import { Dialog } from '../../storage/Dialog';
 import { loadSettings, startAfreshSettings, useSettings } from '../../storage/settingsStore';
 import { notify } from '../../state/notices';
-import { t } from '../../text/i18n';
+import { errorText, t } from '../../text/i18n';
 import { interfaceLanguages } from '../../text/languages';
 import { useInterfaceLanguage } from '../languageStore';
 
@@ -48,7 +48,7 @@ export function UnreadableSettingsNotice() {
     try {
       await action();
     } catch (error) {
-      notify(error instanceof Error ? error.message : String(error), 'error');
+      notify(errorText(error), 'error');
     } finally {
       setBusy(false);
     }
