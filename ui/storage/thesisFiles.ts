@@ -40,7 +40,10 @@ export function setYesNoQuestion(ask: (question: string) => Promise<boolean>): v
 }
 
 async function defaultAskYesNo(question: string): Promise<boolean> {
-  if (isHost()) return invoke<boolean>('dialog_message', { message: question, kind: 'warning', buttons: 'okCancel' });
+  if (isHost()) {
+    const labels = { okLabel: t('OK'), cancelLabel: t('Annulla') };
+    return invoke<boolean>('dialog_message', { message: question, kind: 'warning', buttons: 'okCancel', ...labels });
+  }
   return Promise.resolve(window.confirm(question));
 }
 
