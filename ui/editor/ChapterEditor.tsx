@@ -6,6 +6,7 @@ import { Placeholder, CharacterCount } from '@tiptap/extensions';
 import { contentExtensions } from './schema';
 import { viewParts } from './views';
 import { PasteRules } from './paste';
+import { LinkEnd } from './linkend';
 import { PdfPageLock } from './pdfpagelock';
 import { LinkGuard } from './linkguard';
 import { KeepIdsOnEnter } from './keepids';
@@ -98,6 +99,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
         Placeholder.configure({ placeholder: t(PLACEHOLDER) }),
         CharacterCount,
         PasteRules.configure({ host: props.host }),
+        LinkEnd,
         PdfPageLock,
         LinkGuard,
         KeepIdsOnEnter,
