@@ -120,6 +120,21 @@ describe('the chapter editor', () => {
     expect(await page.evaluate(() => (window as unknown as { pwned: boolean }).pwned)).toBe(false);
   });
 
+  it('"Colore del foglio" opens the settings at the sheet colour, in view', async () => {
+    const { page } = await openEditor();
+    await page.getByRole('button', { name: 'Colore del foglio' }).click();
+    const section = page.locator('.settings-box', { has: page.getByRole('heading', { name: 'Colore del foglio' }) });
+    await expect
+      .poll(() =>
+        section.evaluate((element) => {
+          const rect = element.getBoundingClientRect();
+          const hit = document.elementFromPoint(rect.left + rect.width / 2, rect.top + Math.min(rect.height / 2, 20));
+          return rect.top >= 0 && rect.top < window.innerHeight && element.contains(hit);
+        }),
+      )
+      .toBe(true);
+  });
+
   it('stores a chapter at once when switching away and shows the other one', async () => {
     const { page } = await openEditor();
     await page.keyboard.type('Parole del primo capitolo');
