@@ -95,11 +95,21 @@ std::string set_aside_name(std::string const& folder)
     ::localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = std::string("settings.unreadable-") + stamp;
+    std::string const base = std::string("settings.unreadable-") + stamp;
+    auto taken = [&folder](std::string const& name) {
+        struct stat status { };
+        std::string path = folder;
+        path += '/';
+        path += name;
+        return ::lstat(path.c_str(), &status) == 0;
+    };
     std::string name = base + ".json";
-    struct stat status { };
-    for (int n = 2; ::lstat((folder + "/" + name).c_str(), &status) == 0; ++n)
-        name = base + "-" + std::to_string(n) + ".json";
+    for (int n = 2; taken(name); ++n) {
+        name = base;
+        name += '-';
+        name += std::to_string(n);
+        name += ".json";
+    }
     return name;
 }
 
