@@ -487,6 +487,56 @@ function makeResolver(root, sourceOf) {
 }
 
 /**
+ * The error classes of the UI (classes extending `Error`, directly or through another of
+ * them), each with the position of its constructor's `message` parameter (-1 for none).
+ */
+function errorClasses(files, sourceOf) {
+  const declared = new Map(); // name → class declaration
+  for (const file of files) {
+    const sf = sourceOf(file);
+    if (!sf) continue;
+    for (const statement of sf.statements) {
+      if (statement.kind === SyntaxKind.ClassDeclaration && statement.name) declared.set(statement.name.text, statement);
+    }
+  }
+  const parentOf = (declaration) => {
+    for (const clause of declaration.heritageClauses ?? []) {
+      if (clause.token !== SyntaxKind.ExtendsKeyword) continue;
+      const parent = clause.types[0]?.expression;
+      if (parent?.kind === SyntaxKind.Identifier) return parent.text;
+    }
+    return null;
+  };
+  const isError = (name, seen = new Set()) => {
+    if (name === 'Error') return true;
+    const declaration = declared.get(name);
+    if (!declaration || seen.has(name)) return false;
+    seen.add(name);
+    const parent = parentOf(declaration);
+    return parent !== null && isError(parent, seen);
+  };
+  // A class without a constructor of its own takes its parent's.
+  const messageIndex = (name, seen = new Set()) => {
+    const declaration = declared.get(name);
+    if (!declaration || seen.has(name)) return -1;
+    seen.add(name);
+    const constructor = declaration.members.find((member) => member.kind === SyntaxKind.Constructor);
+    if (!constructor) return messageIndex(parentOf(declaration), seen);
+    return constructor.parameters.findIndex((p) => p.name.kind === SyntaxKind.Identifier && p.name.text === 'message');
+  };
+  const found = new Map();
+  for (const name of declared.keys()) if (isError(name)) found.set(name, messageIndex(name));
+  return found;
+}
+
+function inErrorClass(node, errors) {
+  for (let at = node.parent; at; at = at.parent) {
+    if (at.kind === SyntaxKind.ClassDeclaration) return Boolean(at.name && errors.has(at.name.text));
+  }
+  return false;
+}
+
+/**
  * Extracts the interface texts under `root`/ui. Answers `keys` (text → places "file:line";
  * texts found through a constant carry "(via …)") and `dynamic` (calls whose first argument
  * is not a literal text, with the texts that could be followed and whether that was all).
@@ -495,6 +545,7 @@ export function extractKeys(root = defaultRoot) {
   return withUiSources(root, (files, sourceOf) => {
     const exports = translatorExports(root, files, sourceOf);
     const resolveTexts = makeResolver(root, sourceOf);
+    const errors = errorClasses(files, sourceOf);
     const keys = new Map();
     const dynamic = [];
     const add = (text, where) => {
@@ -516,6 +567,15 @@ export function extractKeys(root = defaultRoot) {
           calleeRole(node.initializer.expression, locals) === 'factory'
         ) {
           locals.direct.set(node.name.text, 'translate');
+        }
+        // Error texts are shown translated (`errorText`): the texts an error class gives
+        // `super`, and what its callers pass as its `message` parameter.
+        if (node.kind === SyntaxKind.CallExpression && node.expression.kind === SyntaxKind.SuperKeyword && inErrorClass(node, errors)) {
+          for (const argument of node.arguments) for (const text of resolveTexts(argument, file).texts) add(text, place(node));
+        }
+        if (node.kind === SyntaxKind.NewExpression && node.expression.kind === SyntaxKind.Identifier && errors.has(node.expression.text)) {
+          const argument = node.arguments?.[errors.get(node.expression.text)];
+          if (argument) for (const text of resolveTexts(argument, file).texts) add(text, place(node));
         }
         if (node.kind === SyntaxKind.CallExpression && calleeRole(node.expression, locals) === 'translate') {
           const first = node.arguments[0];

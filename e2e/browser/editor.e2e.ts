@@ -73,6 +73,68 @@ describe('the chapter editor', () => {
     expect(await page.locator('.ProseMirror').textContent()).not.toContain('Il testo della nota');
   });
 
+  it('scrolls the first note’s text box into view when it is made far down the page', async () => {
+    const { page } = await openEditor();
+    for (let i = 0; i < 40; i++) await page.keyboard.type(`Riga ${i}\n`);
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Control+Shift+N');
+    const box = page.locator('.chapter-page [data-note] textarea').first();
+    await expect.poll(() => box.evaluate((element) => document.activeElement === element)).toBe(true);
+    await expect
+      .poll(() =>
+        box.evaluate((element) => {
+          const rect = element.getBoundingClientRect();
+          return rect.top >= 0 && rect.bottom <= window.innerHeight;
+        }),
+      )
+      .toBe(true);
+  });
+
+  it('right click puts the caret on the clicked word, where "Incolla" pastes rich content cleaned', async () => {
+    const { page } = await openEditor();
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.keyboard.type('Primo Secondo');
+    await page.evaluate(async () => {
+      (window as unknown as { pwned: boolean }).pwned = false;
+      const html = '<p><strong>Forte</strong> <img src="x" onerror="window.pwned=true"></p>';
+      await navigator.clipboard.write([
+        new ClipboardItem({
+          'text/html': new Blob([html], { type: 'text/html' }),
+          'text/plain': new Blob(['Forte'], { type: 'text/plain' }),
+        }),
+      ]);
+    });
+    const start = await page.evaluate(() => {
+      const paragraph = [...document.querySelectorAll('.ProseMirror p')].find((p) => p.textContent?.includes('Primo'))!;
+      const range = document.createRange();
+      range.setStart(paragraph.firstChild!, 0);
+      range.setEnd(paragraph.firstChild!, 1);
+      const rect = range.getBoundingClientRect();
+      return { x: rect.left + 1, y: rect.top + rect.height / 2 };
+    });
+    await page.mouse.click(start.x, start.y, { button: 'right' });
+    await page.getByRole('menuitem', { name: /Incolla/ }).click();
+    await expect.poll(() => page.locator('.ProseMirror strong').textContent()).toBe('Forte');
+    const paragraph = await page.locator('.ProseMirror p', { hasText: 'Primo' }).textContent();
+    expect(paragraph?.indexOf('Forte')).toBeLessThan(paragraph!.indexOf('Primo'));
+    expect(await page.evaluate(() => (window as unknown as { pwned: boolean }).pwned)).toBe(false);
+  });
+
+  it('"Colore del foglio" opens the settings at the sheet colour, in view', async () => {
+    const { page } = await openEditor();
+    await page.getByRole('button', { name: 'Colore del foglio' }).click();
+    const section = page.locator('.settings-box', { has: page.getByRole('heading', { name: 'Colore del foglio' }) });
+    await expect
+      .poll(() =>
+        section.evaluate((element) => {
+          const rect = element.getBoundingClientRect();
+          const hit = document.elementFromPoint(rect.left + rect.width / 2, rect.top + Math.min(rect.height / 2, 20));
+          return rect.top >= 0 && rect.top < window.innerHeight && element.contains(hit);
+        }),
+      )
+      .toBe(true);
+  });
+
   it('stores a chapter at once when switching away and shows the other one', async () => {
     const { page } = await openEditor();
     await page.keyboard.type('Parole del primo capitolo');

@@ -161,4 +161,22 @@ describe('the main window', () => {
     await expect.poll(() => page.locator('html').getAttribute('dir')).toBe('ltr');
     await page.getByText('Il tuo percorso, la tua tesi.').waitFor();
   });
+  it('keeps damaged stored settings through a change until the student sets them aside', async () => {
+    const { page } = await ui.open();
+    const damaged = '{"spellcheck": "off", "ltUser": "ada"';
+    await page.evaluate((text) => localStorage.setItem('velmar.appSettings', text), damaged);
+    await page.reload();
+    await page.getByRole('button', { name: 'Impostazioni' }).click();
+    const dialog = page.locator('[role=dialog]');
+    await dialog.getByRole('alert').getByText('Le impostazioni salvate non si possono leggere', { exact: false }).waitFor();
+    await dialog.getByRole('tab', { name: 'Correttore e assistente' }).click();
+    await dialog.locator('input[type=radio][value="off"]').check();
+    const stored = () =>
+      page.evaluate(() => [localStorage.getItem('velmar.appSettings'), localStorage.getItem('velmar.appSettings.unreadable')]);
+    expect(await stored()).toEqual([damaged, null]);
+    await dialog.getByRole('button', { name: 'Metti da parte e ricomincia' }).click();
+    await expect.poll(async () => (await stored())[1]).toBe(damaged);
+    expect(JSON.parse((await stored())[0]!).spellcheck).toBe('off');
+    expect(await dialog.getByRole('alert').count()).toBe(0);
+  });
 });

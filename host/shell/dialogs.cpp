@@ -128,9 +128,13 @@ void run_chooser(AppShell& shell, CommandArgs const& args, GtkFileChooserAction 
         return;
     }
     bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    // The page sends the title and button labels in the interface language; without them
+    // the dialog would take the process locale and the program name as its title.
     auto title = optional_text(args, "title");
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(),
-        parent_window(shell), action, save ? "_Salva" : "_Apri", "_Annulla");
+    auto accept = optional_text(args, "acceptLabel");
+    auto cancel = optional_text(args, "cancelLabel");
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.empty() ? "Velmar" : title.c_str(), parent_window(shell),
+        action, accept.empty() ? (save ? "_Salva" : "_Apri") : accept.c_str(), cancel.empty() ? "_Annulla" : cancel.c_str());
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     bool multiple = !save && optional_flag(args, "multiple");
     gtk_file_chooser_set_select_multiple(chooser, multiple);
@@ -233,8 +237,14 @@ Result<void> register_shell_commands(CommandRegistry& registry, AppShell& shell)
         GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING
             : ask                                                                     ? GTK_MESSAGE_QUESTION
                                                                                       : GTK_MESSAGE_INFO;
+        auto ok_label = optional_text(args, "okLabel");
+        auto cancel_label = optional_text(args, "cancelLabel");
         GtkWidget* dialog = gtk_message_dialog_new(parent_window(shell), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-            ask ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", message.value().c_str());
+            GTK_BUTTONS_NONE, "%s", message.value().c_str());
+        if (ask)
+            gtk_dialog_add_button(GTK_DIALOG(dialog), cancel_label.empty() ? "_Annulla" : cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), ok_label.empty() ? "_OK" : ok_label.c_str(), GTK_RESPONSE_OK);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         auto title = optional_text(args, "title");
         gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Velmar" : title.c_str());
         auto* state = new Reply(std::move(reply));

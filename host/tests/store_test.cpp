@@ -272,6 +272,26 @@ TEST_F(Store, SettingsAreNeverWrittenInTheClearWhenNoKeyCanBeHad)
     EXPECT_FALSE(fs::exists(sandbox.file("settings.tmp-velmar")));
 }
 
+TEST_F(Store, UnreadableSettingsAreSetAsideUnderANewNameNeverOverwritten)
+{
+    EXPECT_TRUE(call("settings_set_aside").value().is_null()) << "nothing to set aside on a first start";
+    for (std::string const stored : { "velmar-protected-settings/1 secret-service QUJD\n", "{\"rotto\":" }) {
+        put(sandbox.file("settings.json"), stored);
+        auto const name = call("settings_set_aside").value();
+        ASSERT_TRUE(name.is_string());
+        EXPECT_THAT(name.get<std::string>(), ::testing::MatchesRegex("settings\\.unreadable-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.json"));
+        EXPECT_EQ(slurp(sandbox.app_folder() / name.get<std::string>()), stored);
+        EXPECT_FALSE(fs::exists(sandbox.file("settings.json")));
+    }
+    // Two set aside within the same second keep apart.
+    int kept = 0;
+    for (auto const& entry : fs::directory_iterator(sandbox.app_folder()))
+        kept += entry.path().filename().string().starts_with("settings.unreadable-") ? 1 : 0;
+    EXPECT_EQ(kept, 2);
+    ASSERT_TRUE(call("settings_write", { { "contents", "{}" } }).value().is_null());
+    EXPECT_EQ(call("settings_read").value(), "{}");
+}
+
 // The key file is bound to the machine id: settings and key copied together to
 // another computer open nothing.
 TEST(SettingsProtection, KeyFileOpensOnlyOnTheComputerThatMadeIt)

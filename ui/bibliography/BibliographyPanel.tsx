@@ -4,7 +4,7 @@
 import { Quote } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { Source } from '../model/types';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { bibliographyEntry, sortSources } from '../citations/entries';
 import { sourceLabel } from '../citations/names';
 import { readSource, styleOf } from '../citations/types';
@@ -57,7 +57,7 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
     try {
       file = await (props.pickFile ?? pickBibliographyFile)();
     } catch (error) {
-      notify(t('File non leggibile: {msg}', { msg: error instanceof Error ? error.message : String(error) }), 'error');
+      notify(t('File non leggibile: {msg}', { msg: errorText(error) }), 'error');
       return;
     }
     if (!file) return;
@@ -65,7 +65,7 @@ export function BibliographyPanel(props: BibliographyPanelProps) {
     try {
       result = parseBibliographyFile(file);
     } catch (error) {
-      notify(t('File non leggibile: {msg}', { msg: error instanceof Error ? error.message : String(error) }), 'error');
+      notify(t('File non leggibile: {msg}', { msg: errorText(error) }), 'error');
       return;
     }
     const added = result.sources.length ? props.onImport(result.sources) : 0;

@@ -3,7 +3,7 @@
 
 import { useEffect, useId, useRef, useState } from 'react';
 import type { Source } from '../model/types';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { BusyButton } from '../storage/BusyButton';
 import { Dialog } from '../storage/Dialog';
 import { getSettings } from '../storage/settingsStore';
@@ -73,7 +73,7 @@ export function SourceDialog({ source, styleId, lang, onSave, onCancel, notify, 
       setValues(formValues(found));
     } catch (error) {
       if (!mounted.current) return;
-      const message = error instanceof Error ? error.message : String(error);
+      const message = errorText(error);
       if (error instanceof LookupError && error.code === 'not-found' && kind === 'isbn')
         setLookupError(t('ISBN non trovato: compila i dati a mano.'));
       else if (error instanceof LookupError && error.code === 'unrecognised') setLookupError(t(unrecognisedIdentifier));

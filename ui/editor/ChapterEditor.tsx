@@ -6,6 +6,7 @@ import { Placeholder, CharacterCount } from '@tiptap/extensions';
 import { contentExtensions } from './schema';
 import { viewParts } from './views';
 import { PasteRules } from './paste';
+import { LinkEnd } from './linkend';
 import { PdfPageLock } from './pdfpagelock';
 import { LinkGuard } from './linkguard';
 import { KeepIdsOnEnter } from './keepids';
@@ -19,7 +20,7 @@ import './editor.css';
 import { PageNotes, focusNoteBox } from './PageNotes';
 import type { EditorHost } from './types';
 import type { DocNode } from '../model/types';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { textDirection } from '../text/languages';
 
 export const PLACEHOLDER = 'Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…';
@@ -98,6 +99,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
         Placeholder.configure({ placeholder: t(PLACEHOLDER) }),
         CharacterCount,
         PasteRules.configure({ host: props.host }),
+        LinkEnd,
         PdfPageLock,
         LinkGuard,
         KeepIdsOnEnter,
@@ -157,7 +159,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
       const empty = editor.schema.topNodeType.createAndFill()!;
       editor.view.updateState(EditorState.create({ doc: empty, plugins: editor.state.plugins }));
       setUnreadable(true);
-      host.notify(`${t('Il capitolo non si può aprire:')} ${error instanceof Error ? error.message : String(error)}`, 'error');
+      host.notify(`${t('Il capitolo non si può aprire:')} ${errorText(error)}`, 'error');
     }
     scrollRef.current?.scrollTo?.({ top: 0 });
   }, [editor, scheduler, props.chapterId, props.lang, props.revision]);

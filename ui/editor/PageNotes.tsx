@@ -8,13 +8,14 @@ import type { ChapterNote, EditorHost } from './types';
 import type { TextRun } from '../model/types';
 import { t } from '../text/i18n';
 
-/** Scrolls the text box of a footnote under the page to the centre and focuses it. */
-export function focusNoteBox(root: ParentNode | null, id: string): void {
+/** Scrolls the text box of a footnote under the page to the centre and focuses it; false while it is not there. */
+export function focusNoteBox(root: ParentNode | null, id: string): boolean {
   const row = root?.querySelector<HTMLElement>(`[data-note="${CSS.escape(id)}"]`);
   const box = row?.querySelector<HTMLTextAreaElement>('textarea');
-  if (!row) return;
+  if (!row || !box) return false;
   row.scrollIntoView?.({ block: 'center', behavior: 'smooth' });
-  box?.focus({ preventScroll: true });
+  box.focus({ preventScroll: true });
+  return true;
 }
 
 function Runs({ runs }: { runs: readonly TextRun[] }) {

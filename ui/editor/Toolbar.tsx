@@ -40,7 +40,8 @@ import type { EditorHost } from './types';
 import { actionView, perform, type ActionContext, type ActionId } from '../state/actions';
 import { t } from '../text/i18n';
 
-const SETTINGS_SCROLL_DELAY_MS = 80;
+const SETTINGS_SCROLL_RETRY_MS = 50;
+const SETTINGS_SCROLL_WAIT_MS = 3000;
 
 export interface ToolbarProps {
   editor: Editor;
@@ -144,7 +145,14 @@ export function Toolbar({ editor, host, zoom, onZoom, prompt }: ToolbarProps) {
 
   const openPaperColour = () => {
     host.openDialog({ name: 'settings', tab: 'pagina' });
-    setTimeout(() => document.getElementById('colore-foglio')?.scrollIntoView({ block: 'center' }), SETTINGS_SCROLL_DELAY_MS);
+    // The settings dialog loads and renders after this: wait for the section to exist.
+    const deadline = Date.now() + SETTINGS_SCROLL_WAIT_MS;
+    const reveal = () => {
+      const section = document.getElementById('colore-foglio');
+      if (section) section.scrollIntoView({ block: 'center' });
+      else if (Date.now() < deadline) setTimeout(reveal, SETTINGS_SCROLL_RETRY_MS);
+    };
+    setTimeout(reveal, SETTINGS_SCROLL_RETRY_MS);
   };
 
   return (

@@ -11,7 +11,8 @@ import { flushActiveEditor, getActiveEditor } from './activeeditor';
 import { insertBookmark, insertFootnote, removeLink } from './editing';
 import { focusNoteBox } from './PageNotes';
 
-const noteFocusDelayMs = 60;
+const noteRetryMs = 50;
+const noteWaitMs = 2000;
 
 /** The selection part of the action context, read from the active editor. */
 export function editorSelection(
@@ -34,19 +35,43 @@ function footnote(): void {
   // Store and render at once, so the note's text box exists and takes the very next key.
   flushSync(() => flushActiveEditor());
   if (!id) return;
-  focusNoteBox(document, id);
-  // The notes under the page may still be catching up with the store: try once more.
-  setTimeout(() => {
-    if (!document.activeElement?.closest?.('[data-note]')) focusNoteBox(document, id);
-  }, noteFocusDelayMs);
+  revealNoteBox(id);
 }
 
+/**
+ * Scrolls to the new note's text box and focuses it. The first note of a chapter also
+ * creates the notes area under the page, which may render a little later: wait for it.
+ */
+function revealNoteBox(id: string, deadline = Date.now() + noteWaitMs): void {
+  if (focusNoteBox(document, id)) return;
+  if (Date.now() < deadline) setTimeout(() => revealNoteBox(id, deadline), noteRetryMs);
+}
+
+/** The clipboard's HTML when it has some, else its plain text; throws when it cannot be read. */
+async function readClipboard(): Promise<{ html: string } | { text: string }> {
+  const items = await navigator.clipboard.read().catch(() => null);
+  if (!items) return { text: await navigator.clipboard.readText() };
+  for (const item of items) {
+    if (item.types.includes('text/html')) return { html: await (await item.getType('text/html')).text() };
+  }
+  for (const item of items) {
+    if (item.types.includes('text/plain')) return { text: await (await item.getType('text/plain')).text() };
+  }
+  return { text: '' };
+}
+
+/**
+ * "Incolla" from the menu: the clipboard goes through the editor's own paste handling, so
+ * rich content keeps its formatting and passes the one sanitiser like Ctrl+V.
+ */
 async function paste(): Promise<void> {
   const editor = editable();
   if (!editor) return;
   try {
-    const text = await navigator.clipboard.readText();
-    editor.chain().focus().insertContent(text).run();
+    const content = await readClipboard();
+    editor.commands.focus();
+    if ('html' in content) editor.view.pasteHTML(content.html);
+    else editor.view.pasteText(content.text);
   } catch {
     notify(t('Per incollare usa {k}', { k: /mac/i.test(navigator.platform) ? '⌘V' : 'Ctrl+V' }), 'warn');
   }

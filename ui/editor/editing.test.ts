@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import type { Editor, JSONContent } from '@tiptap/core';
 import { NodeSelection, TextSelection } from '@tiptap/pm/state';
 import { doc, makeEditor, p, pid, text } from './testkit';
+import { LinkEnd } from './linkend';
 import {
   activeAlignment,
   applyLink,
@@ -93,6 +94,56 @@ describe('link dialog', () => {
     expect(link).toMatchObject({ text: 'https://example.org' });
     expect(linkOf(link)).toBe('https://example.org');
     expect(space).toEqual({ type: 'text', text: ' ' });
+  });
+
+  // What the keyboard does: ProseMirror offers typed text to the plugins first.
+  const type = (editor: Editor, typed: string) => {
+    const { from, to } = editor.state.selection;
+    const view = editor.view;
+    if (!view.someProp('handleTextInput', (handle) => handle(view, from, to, typed, () => view.state.tr.insertText(typed, from, to))))
+      view.dispatch(view.state.tr.insertText(typed, from, to));
+  };
+  const linked = (value: string) => ({ type: 'text', text: value, marks: [{ type: 'link', attrs: { href: 'https://e.org' } }] });
+
+  it.each([
+    [
+      'at the end of a link, stays outside it',
+      doc(p(text('Vedi '), linked('sito'))),
+      10,
+      [
+        ['Vedi ', null],
+        ['sito', 'https://e.org'],
+        ['.', null],
+      ],
+    ],
+    ['inside a link, extends it', doc(p(linked('sito'))), 3, [['si.to', 'https://e.org']]],
+    [
+      'just before a link, stays outside it',
+      doc(p(text('a'), linked('sito'))),
+      2,
+      [
+        ['a.', null],
+        ['sito', 'https://e.org'],
+      ],
+    ],
+  ])('a full stop typed %s', (_name, content, at, expected) => {
+    const editor = makeEditor(content, [LinkEnd]);
+    cursorAt(editor, at);
+    type(editor, '.');
+    expect(inline(editor).map((n) => [n.text, linkOf(n) ?? null])).toEqual(expected);
+  });
+
+  it('after the inserted link, a space removed and a full stop typed leave the link as it was', () => {
+    const editor = makeEditor(doc(p(text('Sito: '))), [LinkEnd]);
+    cursorAt(editor, 7);
+    applyLink(editor, 'example.org', '');
+    editor.commands.deleteRange({ from: editor.state.selection.from - 1, to: editor.state.selection.from });
+    type(editor, '.');
+    expect(inline(editor).map((n) => [n.text, linkOf(n) ?? null])).toEqual([
+      ['Sito: ', null],
+      ['https://example.org', 'https://example.org'],
+      ['.', null],
+    ]);
   });
 
   it('inserts the given text when there is one', () => {

@@ -1,5 +1,5 @@
 import type { Editor, JSONContent } from '@tiptap/core';
-import { NodeSelection } from '@tiptap/pm/state';
+import { NodeSelection, TextSelection } from '@tiptap/pm/state';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { completeLinkAddress } from './links';
 import type { OutlineEntry, OutlineKind } from '../model/types';
@@ -147,4 +147,17 @@ export function idBeforeCursor(editor: Editor): string | null {
 export function insertFootnote(editor: Editor): string | null {
   if (!editor.chain().focus().insertFootnote('').run()) return null;
   return idBeforeCursor(editor);
+}
+
+/**
+ * Moves the caret to the point of a right click, as desktop editors do, unless the point
+ * is inside the selection (the menu then acts on the selection).
+ */
+export function placeCaretAtPoint(editor: Editor, x: number, y: number): void {
+  const found = editor.view.posAtCoords({ left: x, top: y });
+  if (!found) return;
+  const { from, to, empty } = editor.state.selection;
+  if (!empty && found.pos >= from && found.pos <= to) return;
+  const { state } = editor;
+  editor.view.dispatch(state.tr.setSelection(TextSelection.near(state.doc.resolve(found.pos))));
 }

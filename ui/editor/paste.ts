@@ -6,7 +6,7 @@ import { preparePastedHtml } from './sanitize';
 import type { EditorHost } from './types';
 import { maxPasteChars, maxPasteNodes } from '../model/limits';
 import type { ImageRecord } from '../model/types';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 
 // Paste and drop rules of the chapter editor. Outside HTML is cleaned and sanitised before
 // the editor parses it; image files go to the image library and come back as figures; notes,
@@ -86,7 +86,7 @@ export async function insertImageFiles(
       pos = insert(pos ?? start(), figureOf(image));
       added++;
     } catch (error) {
-      host.notify(error instanceof Error ? error.message : String(error), 'error');
+      host.notify(errorText(error), 'error');
     }
   }
   if (added === 1) host.notify(t('Immagine aggiunta. Indica la licenza nel gestore immagini.'), 'warn');

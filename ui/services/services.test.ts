@@ -3,7 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { installTransport } from '../bridge/bridge';
-import { inHost, serviceBinary, serviceJson, serviceRequest, serviceUpload } from './services';
+import { errorText, installTranslations } from '../text/i18n';
+import { inHost, serviceBinary, serviceJson, serviceRequest, serviceUpload, ServiceUnreachableError } from './services';
 import { HttpHost } from './testing/httpHost';
 import { startLoopback, text, type Loopback } from './testing/loopback';
 
@@ -90,15 +91,42 @@ describe.each([
   });
 });
 
+describe.each([
+  ['host proxy', (): HttpHost | null => new HttpHost()],
+  ['browser fetch', (): HttpHost | null => null],
+] as const)('a service that cannot be reached via %s', (_name, makeHost) => {
+  afterEach(() => installTranslations({}, 'it-IT'));
+
+  it('fails with a translated sentence followed by the technical detail', async () => {
+    const gone = await startLoopback();
+    const url = `${gone.url}/echo`;
+    await gone.close();
+    installTransport(makeHost());
+    for (const request of [() => serviceRequest('GET', url), () => serviceBinary('GET', url), () => serviceJson('GET', url)]) {
+      const failure = await request().catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(ServiceUnreachableError);
+      const detail = (failure as ServiceUnreachableError).detail;
+      expect(detail).not.toBe('');
+      installTranslations(
+        { 'Il servizio non è raggiungibile: controlla la connessione a Internet.': 'The service cannot be reached.' },
+        'en-GB',
+      );
+      expect(errorText(failure)).toBe(`The service cannot be reached. (${detail})`);
+      installTranslations({}, 'it-IT');
+      expect(errorText(failure)).toBe(`Il servizio non è raggiungibile: controlla la connessione a Internet. (${detail})`);
+    }
+  });
+});
+
 describe('host-only behaviour', () => {
   it('a binary reply without content type is octet-stream through the host', async () => {
     installTransport(new HttpHost());
     expect((await serviceBinary('GET', `${server.url}/raw`)).contentType).toBe('application/octet-stream');
   });
 
-  it('host proxy errors are passed on as they come', async () => {
+  it('host refusals of an address are passed on as they come', async () => {
     installTransport(new HttpHost());
-    await expect(serviceRequest('GET', 'ftp://example.org/x')).rejects.toThrow('URL non valido');
+    await expect(serviceRequest('GET', 'ftp://example.org/x')).rejects.toThrow(/^URL non valido$/);
     await expect(serviceRequest('GET', 'HTTPS://example.org/x')).rejects.toThrow('URL non valido');
   });
 

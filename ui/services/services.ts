@@ -3,7 +3,8 @@
 // back to the browser's own fetching.
 
 import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
-import { invoke, isHost } from '../bridge/bridge';
+import { BridgeError, invoke, isHost } from '../bridge/bridge';
+import { markText } from '../text/i18n';
 
 export type ServiceHeaders = Record<string, string>;
 
@@ -32,6 +33,35 @@ export class ServiceStatusError extends Error {
   }
 }
 
+const unreachableText = markText('Il servizio non è raggiungibile: controlla la connessione a Internet.');
+
+/**
+ * A request that got no reply at all: no network, a name that does not resolve, a refused
+ * connection, a time limit. Shown as a translated sentence with the library's text after it.
+ */
+export class ServiceUnreachableError extends Error {
+  readonly textKey = unreachableText;
+  constructor(readonly detail: string) {
+    super(`${unreachableText} (${detail})`);
+    this.name = 'ServiceUnreachableError';
+  }
+}
+
+// The host's own refusals of an address: interface texts, passed on as they are.
+const refusedAddress: readonly string[] = [markText('URL non valido'), markText('URL non consentito')];
+
+/** Runs a request, turning a failure to get any reply into a ServiceUnreachableError. */
+async function reaching<T>(request: () => Promise<T>): Promise<T> {
+  try {
+    return await request();
+  } catch (error) {
+    if (error instanceof BridgeError && error.code === 'failed' && !refusedAddress.includes(error.message))
+      throw new ServiceUnreachableError(error.message);
+    if (error instanceof TypeError) throw new ServiceUnreachableError(error.message);
+    throw error;
+  }
+}
+
 /** True when the page runs inside the desktop host. */
 export function inHost(): boolean {
   return isHost();
@@ -47,15 +77,17 @@ export async function serviceRequest(
   body: string | null = null,
 ): Promise<TextReply> {
   if (inHost()) {
-    const reply = await invoke<{ status: number; body: string; location: string | null }>('http_request', {
-      method,
-      url,
-      headers: pairs(headers),
-      body,
-    });
+    const reply = await reaching(() =>
+      invoke<{ status: number; body: string; location: string | null }>('http_request', {
+        method,
+        url,
+        headers: pairs(headers),
+        body,
+      }),
+    );
     return { status: reply.status, body: reply.body ?? '', location: reply.location ?? null };
   }
-  const response = await fetch(url, { method: method.toUpperCase(), headers, body: body ?? undefined });
+  const response = await reaching(() => fetch(url, { method: method.toUpperCase(), headers, body: body ?? undefined }));
   return { status: response.status, body: await response.text(), location: response.headers.get('location') };
 }
 
@@ -89,15 +121,19 @@ export async function serviceBinary(
   bytes: Uint8Array | null = null,
 ): Promise<BinaryReply> {
   if (inHost()) {
-    const reply = await invoke<{ status: number; content_type: string; base64: string }>('http_binary', {
-      method,
-      url,
-      headers: pairs(headers),
-      bodyBase64: bytes ? bytesToBase64(bytes) : null,
-    });
+    const reply = await reaching(() =>
+      invoke<{ status: number; content_type: string; base64: string }>('http_binary', {
+        method,
+        url,
+        headers: pairs(headers),
+        bodyBase64: bytes ? bytesToBase64(bytes) : null,
+      }),
+    );
     return { status: reply.status, contentType: reply.content_type ?? '', bytes: base64ToBytes(reply.base64 ?? '') };
   }
-  const response = await fetch(url, { method: method.toUpperCase(), headers, body: (bytes ?? undefined) as BodyInit | undefined });
+  const response = await reaching(() =>
+    fetch(url, { method: method.toUpperCase(), headers, body: (bytes ?? undefined) as BodyInit | undefined }),
+  );
   return {
     status: response.status,
     contentType: response.headers.get('content-type') ?? '',
@@ -108,11 +144,13 @@ export async function serviceBinary(
 /** Sends a local file as the request body; only the desktop host can read it. */
 export async function serviceUpload(method: string, url: string, headers: ServiceHeaders, path: string): Promise<TextReply> {
   if (!inHost()) throw new Error('upload: solo app desktop');
-  const reply = await invoke<{ status: number; body: string; location: string | null }>('http_upload_file', {
-    method,
-    url,
-    headers: pairs(headers),
-    path,
-  });
+  const reply = await reaching(() =>
+    invoke<{ status: number; body: string; location: string | null }>('http_upload_file', {
+      method,
+      url,
+      headers: pairs(headers),
+      path,
+    }),
+  );
   return { status: reply.status, body: reply.body ?? '', location: reply.location ?? null };
 }

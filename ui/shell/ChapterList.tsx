@@ -29,6 +29,7 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: chapter.id });
   const { selectChapter, moveChapter, updateChapter, removeChapter } = useThesis.getState();
   const size = chapterSize(chapter, fontSize, lineHeight);
+  const measuredNow = measured !== undefined && measured.words === size.words;
   const numbered = chapter.numbered !== false;
   const title = chapter.title?.trim() || t('Senza titolo');
   const remove = async () => {
@@ -49,9 +50,13 @@ function ChapterRow({ chapter, index, count, number, selected, fontSize, lineHei
           {numbered ? number : '–'}
         </span>
         <span className="chapter-title">{title}</span>
-        <span className="chapter-size">
-          {chapterPagesLabel(size, measured)}{' '}
-          {t('pag.|pagg.', { n: measured && measured.words === size.words ? measured.pages : size.pages })} ·{' '}
+        <span
+          className="chapter-size"
+          title={
+            measuredNow ? t('Pagine misurate nell’anteprima di stampa') : t('Pagine stimate: il numero esatto compare dopo l’anteprima PDF')
+          }
+        >
+          {chapterPagesLabel(size, measured)} {t('pag.|pagg.', { n: measuredNow ? measured.pages : size.pages })} ·{' '}
           {size.words.toLocaleString(dateLocale())} {t('parola|parole', { n: size.words })}
         </span>
       </button>

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { getActiveEditor } from '../editor/activeeditor';
+import { placeCaretAtPoint } from '../editor/editing';
 import { actionView, formatShortcut, perform, type ActionContext, type ActionId } from '../state/actions';
 import { notify } from '../state/notices';
 import { currentActionContext } from './actionContext';
@@ -80,7 +81,9 @@ export function ContextMenu() {
       event.preventDefault();
       const target = event.target as HTMLElement | null;
       const inThesis = target?.closest?.('.ProseMirror');
-      if (inThesis && getActiveEditor()) {
+      const editor = getActiveEditor();
+      if (inThesis && editor) {
+        if (inThesis === editor.view.dom) placeCaretAtPoint(editor, event.clientX, event.clientY);
         const context = currentActionContext();
         setMenu({
           x: event.clientX,

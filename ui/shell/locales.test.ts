@@ -81,6 +81,16 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
       'ui/b.ts',
       `function markText(s: string) { return s; }\nfunction t(s: string) { return s; }\nexport const x = [markText('Non una chiave'), t('Neanche questa')];\n`,
     );
+    write(
+      'ui/errors.ts',
+      `const notes = { gone: 'File sparito' };
+export class AppError extends Error { constructor(readonly code: string, message: string) { super(message); } }
+export class WrongKey extends Error { constructor(mode: boolean) { super(mode ? 'Chiave errata' : 'Codice errato'); } }
+class Child extends AppError {}
+class Shape { constructor(readonly kind: string, message: string) { void message; } }
+export const made = [new AppError('code-only', notes.gone), new Child('child-code', 'Dal figlio'), new Shape('forma', 'Non un errore')];
+export function fail(detail: string): never { throw new AppError('grave', \`Errore: \${detail}\`); }\n`,
+    );
     write('ui/a.test.ts', `import { t } from './text/i18n';\nt('Solo nei test');\n`);
     write(
       'ui/text/locales/en.json',
@@ -125,6 +135,10 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
         '{n} giorno|{n} giorni',
         '{n} ora|{n} ore',
         '{n} mese|{n} mesi',
+        'File sparito',
+        'Chiave errata',
+        'Codice errato',
+        'Dal figlio',
       ].sort(),
     );
     expect(result.keys['Primo'][0]).toMatch(/^ui\/a\.ts:\d+ \(via kinds\[kind\]\)$/);
@@ -139,7 +153,22 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
   it('reports a table’s missing, unused, empty and placeholder-breaking entries', () => {
     const result: Extract = JSON.parse(runExtractor('--root', root, '--json'));
     const en = result.tables.en;
-    expect(en.missing.sort()).toEqual(['Dall’editor', 'Due', 'Marcato', 'Modello', 'Oggi', 'Secondo', 'Uno', '{n} giorni'].sort());
+    expect(en.missing.sort()).toEqual(
+      [
+        'Dall’editor',
+        'Due',
+        'Marcato',
+        'Modello',
+        'Oggi',
+        'Secondo',
+        'Uno',
+        '{n} giorni',
+        'File sparito',
+        'Chiave errata',
+        'Codice errato',
+        'Dal figlio',
+      ].sort(),
+    );
     expect(en.unused).toEqual(['Vecchio']);
     expect(en.empty).toEqual(['No', '{n} mese|{n} mesi']);
     expect(en.placeholders.map((p) => p.key)).toEqual(['Sì', '{n} ora|{n} ore']);
@@ -156,7 +185,7 @@ export function view(kind: 'a' | 'b', name: string, ok: boolean, days: number) {
     expect(JSON.parse(runExtractor('--root', root, '--missing', 'en'))).toContain('Secondo');
     expect(JSON.parse(runExtractor('--root', root, '--missing', 'en', '--template'))).toMatchObject({ Secondo: '' });
     // A language without a table lacks every key.
-    expect(JSON.parse(runExtractor('--root', root, '--missing', 'fr'))).toHaveLength(15);
+    expect(JSON.parse(runExtractor('--root', root, '--missing', 'fr'))).toHaveLength(19);
     const check = spawnSync(process.execPath, [extractor, '--root', root, '--check'], { encoding: 'utf8' });
     expect(check.status).toBe(1);
     expect(check.stdout).toContain('en placeholders differ: "Sì"');

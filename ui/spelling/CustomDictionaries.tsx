@@ -3,7 +3,7 @@
 
 import { useEffect, useId, useState } from 'react';
 import { useThesis } from '../state/thesisStore';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { documentLanguageCodes } from '../text/languages';
 import { openExternal, pickBinaryFiles, readBinaryPath, type PickedBinary } from '../storage/fileops';
 import { useSettings } from '../storage/settingsStore';
@@ -111,7 +111,7 @@ export function CustomDictionaries() {
       const created = await work();
       if (created) setOutcome({ ok: true, text: t('Aggiunto: {names}', { names: created.map(describeRecord).join(', ') }) });
     } catch (error) {
-      setOutcome({ ok: false, text: error instanceof Error ? error.message : String(error) });
+      setOutcome({ ok: false, text: errorText(error) });
     } finally {
       setBusy(false);
     }

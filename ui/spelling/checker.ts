@@ -4,7 +4,7 @@
 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { markText } from '../text/i18n';
+import { errorText, markText } from '../text/i18n';
 import { getSettings, type Settings } from '../storage/settingsStore';
 import { dictionaryCheck as checkText, type LoadedSpeller, type Problem } from './dictionaries/check';
 import { dictionariesOf, dictionaryRecords, hasHunspellDictionary, loadDictionaries, loadedSpellers } from './dictionaries/library';
@@ -133,8 +133,6 @@ export interface CheckTarget {
   /** Draws the decorations from the cache. */
   redraw(): void;
 }
-
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** Checks the blocks of the target's document that are neither cached nor being checked. */
 export async function runProofCheck(

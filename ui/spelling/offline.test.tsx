@@ -146,7 +146,11 @@ describe('with LanguageTool unreachable', () => {
   it('says so for a language with no installed dictionary, and marks nothing', async () => {
     const editor = makeEditor(doc(p(text('Das Haus ist schöön.'))));
     expect(await check(editor, 'de')).toEqual([]);
-    expect(useProofStore.getState()).toMatchObject({ proofError: UNREACHABLE, proofSystemDictionary: null });
+    // The library's text follows a sentence the student can read.
+    expect(useProofStore.getState()).toMatchObject({
+      proofError: `Il servizio non è raggiungibile: controlla la connessione a Internet. (${UNREACHABLE})`,
+      proofSystemDictionary: null,
+    });
     render(
       <>
         <ProofIndicator language="de" />

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useThesis } from '../state/thesisStore';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { verifyPassword, type ProtectionState } from './envelope';
 import { answerConfirm } from './lockStore';
 import { BusyButton } from './BusyButton';
@@ -25,7 +25,7 @@ export function ConfirmPasswordDialog({ reason }: { reason: string }) {
       }
       setError(t('Password non corretta.'));
     } catch (failure) {
-      setError(t(failure instanceof Error ? failure.message : String(failure)));
+      setError(errorText(failure));
     }
     setBusy(false);
   };

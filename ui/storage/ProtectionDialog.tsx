@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useThesis } from '../state/thesisStore';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 import { cleanFileName } from './fileformat';
 import { saveFile } from './fileops';
 import { closeLock, type ProtectionKind } from './lockStore';
@@ -23,8 +23,6 @@ const confirmLabels: Record<Exclude<ProtectionKind, 'remove'>, string> = {
   change: 'Cambia password',
   recovery: 'Genera nuovo codice',
 };
-
-const errorText = (error: unknown) => t(error instanceof Error ? error.message : String(error));
 
 /** The text file that keeps a recovery code. */
 export function recoveryCodeFile(title: string, code: string): { name: string; text: string } {

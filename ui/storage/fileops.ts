@@ -3,6 +3,7 @@
 
 import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
 import { invoke, isHost } from '../bridge/bridge';
+import { markText, t } from '../text/i18n';
 
 export interface FileFilter {
   name: string;
@@ -72,8 +73,20 @@ function browserPick(filters: FileFilter[], multiple: boolean): Promise<File[]> 
   });
 }
 
+const chooserTitles = {
+  open: markText('Apri un file'),
+  save: markText('Salva con nome'),
+  folder: markText('Scegli una cartella'),
+} as const;
+const chooserAccept = { open: markText('Apri'), save: markText('Salva'), folder: markText('Scegli') } as const;
+
+/** The title and button labels of a native file dialog, in the interface language. */
+export function chooserTexts(kind: keyof typeof chooserTitles): { title: string; acceptLabel: string; cancelLabel: string } {
+  return { title: t(chooserTitles[kind]), acceptLabel: t(chooserAccept[kind]), cancelLabel: t('Annulla') };
+}
+
 async function hostPick(filters: FileFilter[], multiple: boolean): Promise<string[]> {
-  const answer = await invoke<string | string[] | null>('dialog_open', { filters, multiple });
+  const answer = await invoke<string | string[] | null>('dialog_open', { filters, multiple, ...chooserTexts('open') });
   if (answer === null || answer === undefined) return [];
   return Array.isArray(answer) ? answer : [answer];
 }
@@ -144,7 +157,11 @@ export async function saveFile(request: SaveRequest): Promise<SaveResult> {
   }
   let path = request.path ?? null;
   if (!path) {
-    path = await invoke<string | null>('dialog_save', { defaultPath: request.defaultName, filters: request.filters });
+    path = await invoke<string | null>('dialog_save', {
+      defaultPath: request.defaultName,
+      filters: request.filters,
+      ...chooserTexts('save'),
+    });
     if (!path) return null;
   }
   await writeData(path, request.data);
@@ -162,7 +179,7 @@ export async function writeFilesToFolder(files: FolderFile[]): Promise<string | 
     }
     return 'downloaded';
   }
-  const answer = await invoke<string | string[] | null>('dialog_open', { directory: true });
+  const answer = await invoke<string | string[] | null>('dialog_open', { directory: true, ...chooserTexts('folder') });
   const dir = Array.isArray(answer) ? answer[0] : answer;
   if (!dir) return null;
   const pairs = files.map((file) => [file.name, bytesToBase64(typeof file.data === 'string' ? encoder.encode(file.data) : file.data)]);

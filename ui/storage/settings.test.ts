@@ -8,6 +8,7 @@ import {
   getSettings,
   loadSettings,
   setAutoBackup,
+  startAfreshSettings,
   updateSettings,
   useSettings,
 } from './settingsStore';
@@ -21,7 +22,7 @@ let storage: MemoryStorage;
 beforeEach(() => {
   host = new FakeHost();
   storage = installMemoryStorage();
-  useSettings.setState({ settings: defaultSettings(), loaded: false });
+  useSettings.setState({ settings: defaultSettings(), loaded: false, unreadable: null });
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {
@@ -61,6 +62,49 @@ describe('settings inside the host', () => {
     expect(getSettings()).toEqual(defaultSettings());
   });
 
+  describe('stored settings that cannot be read', () => {
+    const sealed = 'velmar-protected-settings/1 secret-service QUJD\n';
+    it.each([
+      ['the key store cannot give the key', sealed, 'settings.json cannot be unprotected: the Secret Service did not answer'],
+      ['corrupt text', '{"deeplKey": "k",', 'Il file delle impostazioni è danneggiato.'],
+      ['an array', '[1]', 'Il file delle impostazioni è danneggiato.'],
+    ])('are never written over when %s', async (_name, stored, reason) => {
+      if (stored === sealed) host.failures.set('settings_read', reason);
+      host.settings = stored;
+      await loadSettings();
+      expect(useSettings.getState().unreadable).toBe(reason);
+      expect(getSettings()).toEqual(defaultSettings());
+      await updateSettings({ ltUser: 'ada' });
+      expect(getSettings().ltUser).toBe('ada');
+      expect(host.callsOf('settings_write')).toEqual([]);
+      expect(host.settings).toBe(stored);
+    });
+
+    it('take the changes made meanwhile once a retry can read them', async () => {
+      host.settings = JSON.stringify({ deeplKey: 'k', ltUser: 'old' });
+      host.failures.set('settings_read', 'the Secret Service did not answer within 8000 ms');
+      await loadSettings();
+      await updateSettings({ ltUser: 'ada' });
+      host.failures.delete('settings_read');
+      await loadSettings();
+      expect(useSettings.getState().unreadable).toBeNull();
+      expect(getSettings()).toMatchObject({ deeplKey: 'k', ltUser: 'ada' });
+      expect(JSON.parse(host.settings)).toMatchObject({ deeplKey: 'k', ltUser: 'ada' });
+    });
+
+    it('are kept aside when the user starts afresh, and later changes are written', async () => {
+      host.settings = 'garbage';
+      await loadSettings();
+      await updateSettings({ ltUser: 'ada' });
+      expect(await startAfreshSettings()).toBe('settings.unreadable-1.json');
+      expect(host.settingsSetAside.get('settings.unreadable-1.json')).toBe('garbage');
+      expect(JSON.parse(host.settings!).ltUser).toBe('ada');
+      await updateSettings({ ltKey: 'b' });
+      expect(JSON.parse(host.settings!)).toMatchObject({ ltUser: 'ada', ltKey: 'b' });
+      expect(useSettings.getState().unreadable).toBeNull();
+    });
+  });
+
   it('writes every update in order, each with the whole object, and keeps a failed one in memory', async () => {
     const first = updateSettings({ ltUser: 'a' });
     const second = updateSettings({ ltKey: 'b' });
@@ -94,9 +138,19 @@ describe('settings and preferences in a browser', () => {
   it('persist under velmar.appSettings', async () => {
     await updateSettings({ groqKey: 'g' });
     expect(JSON.parse(storage.getItem('velmar.appSettings')!).groqKey).toBe('g');
-    useSettings.setState({ settings: defaultSettings(), loaded: false });
+    useSettings.setState({ settings: defaultSettings(), loaded: false, unreadable: null });
     await loadSettings();
     expect(getSettings().groqKey).toBe('g');
+  });
+
+  it('keep a damaged stored text until the user starts afresh', async () => {
+    storage.setItem('velmar.appSettings', '{"groqKey": "g"');
+    await loadSettings();
+    await updateSettings({ groqKey: 'new' });
+    expect(storage.getItem('velmar.appSettings')).toBe('{"groqKey": "g"');
+    expect(await startAfreshSettings()).toBe('velmar.appSettings.unreadable');
+    expect(storage.getItem('velmar.appSettings.unreadable')).toBe('{"groqKey": "g"');
+    expect(JSON.parse(storage.getItem('velmar.appSettings')!).groqKey).toBe('new');
   });
 
   it('reads the theme with a fallback and cycles it', () => {

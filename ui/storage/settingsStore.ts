@@ -3,6 +3,8 @@
 
 import { create } from 'zustand';
 import { invoke, isHost } from '../bridge/bridge';
+import { notify } from '../state/notices';
+import { t } from '../text/i18n';
 import { readLocal, writeLocal } from './localstore';
 
 export interface Settings {
@@ -121,42 +123,99 @@ export const credentialKeys = [
 ] as const satisfies ReadonlyArray<keyof Settings>;
 
 const browserKey = 'velmar.appSettings';
+const browserSetAsideKey = 'velmar.appSettings.unreadable';
 
 export interface SettingsState {
   settings: Settings;
   loaded: boolean;
+  /**
+   * Why the stored settings could not be read, while they cannot: changes then stay in
+   * memory and the stored file is left untouched until the user retries or starts afresh.
+   */
+  unreadable: string | null;
 }
 
-export const useSettings = create<SettingsState>()(() => ({ settings: defaultSettings(), loaded: false }));
+export const useSettings = create<SettingsState>()(() => ({
+  settings: defaultSettings(),
+  loaded: false,
+  unreadable: null,
+}));
 
-/** The defaults overlaid by a stored text; an unreadable text counts as nothing stored. */
-export function settingsFromText(text: string | null | undefined): Settings {
-  let stored: unknown = {};
-  if (text) {
-    try {
-      stored = JSON.parse(text);
-    } catch {
-      stored = {};
-    }
-  }
-  const object = typeof stored === 'object' && stored !== null && !Array.isArray(stored) ? stored : {};
-  return { ...defaultSettings(), ...object };
-}
-
-async function readStoredText(): Promise<string | null> {
-  if (!isHost()) return readLocal(browserKey);
+/** The stored object, or null when the text is not a JSON object. */
+function parseStored(text: string): Record<string, unknown> | null {
   try {
-    return await invoke<string | null>('settings_read');
+    const stored: unknown = JSON.parse(text);
+    return typeof stored === 'object' && stored !== null && !Array.isArray(stored) ? (stored as Record<string, unknown>) : null;
   } catch {
     return null;
   }
 }
 
-/** Reads the stored settings and installs them over the defaults. */
+/** The defaults overlaid by a stored text; an unreadable text counts as nothing stored. */
+export function settingsFromText(text: string | null | undefined): Settings {
+  return { ...defaultSettings(), ...(text ? parseStored(text) : null) };
+}
+
+type StoredSettings = { text: string | null } | { failure: string };
+
+async function readStored(): Promise<StoredSettings> {
+  if (!isHost()) return { text: readLocal(browserKey) };
+  try {
+    return { text: await invoke<string | null>('settings_read') };
+  } catch (error) {
+    return { failure: error instanceof Error ? error.message : String(error) };
+  }
+}
+
+// Changes made while the stored settings cannot be read, laid over them once they can.
+let heldPatch: Partial<Settings> = {};
+
+/**
+ * Reads the stored settings and installs them over the defaults. Settings that exist but
+ * cannot be read (damaged, or sealed with a key the key store does not give now) leave
+ * the defaults in place and mark the store unreadable, so no change overwrites them.
+ */
 export async function loadSettings(): Promise<Settings> {
-  const settings = settingsFromText(await readStoredText());
-  useSettings.setState({ settings, loaded: true });
+  if (useSettings.getState().unreadable === null) heldPatch = {};
+  const stored = await readStored();
+  const object = 'failure' in stored ? null : stored.text ? parseStored(stored.text) : {};
+  if (object === null) {
+    const reason = 'failure' in stored ? stored.failure : t('Il file delle impostazioni è danneggiato.');
+    const settings = { ...defaultSettings(), ...heldPatch };
+    const first = useSettings.getState().unreadable === null;
+    useSettings.setState({ settings, loaded: true, unreadable: reason });
+    if (first)
+      notify(
+        t(
+          'Le impostazioni salvate non si possono leggere: le modifiche non saranno salvate finché non scegli cosa fare in «Impostazioni dell’app».',
+        ),
+        'error',
+      );
+    return settings;
+  }
+  const settings: Settings = { ...defaultSettings(), ...object, ...heldPatch };
+  const held = Object.keys(heldPatch).length > 0;
+  heldPatch = {};
+  useSettings.setState({ settings, loaded: true, unreadable: null });
+  if (held) await persist(settings);
   return settings;
+}
+
+/**
+ * Keeps the unreadable stored settings under another name (the host answers it) and
+ * stores the settings now in use in their place.
+ */
+export async function startAfreshSettings(): Promise<string | null> {
+  let keptAs: string | null = null;
+  if (isHost()) keptAs = await invoke<string | null>('settings_set_aside');
+  else {
+    const text = readLocal(browserKey);
+    if (text !== null && writeLocal(browserSetAsideKey, text)) keptAs = browserSetAsideKey;
+  }
+  heldPatch = {};
+  useSettings.setState({ unreadable: null });
+  await persist(getSettings());
+  return keptAs;
 }
 
 // Writes go out in the order of the updates; each holds the whole object.
@@ -178,11 +237,16 @@ function persist(settings: Settings): Promise<void> {
 
 /**
  * Merges a patch one level deep (an object-valued key is replaced whole), installs the
- * result and writes the whole object. Answers once the write has been attempted.
+ * result and writes the whole object. Answers once the write has been attempted. While
+ * the stored settings cannot be read the change stays in memory only.
  */
 export function updateSettings(patch: Partial<Settings>): Promise<void> {
   const settings = { ...useSettings.getState().settings, ...patch };
   useSettings.setState({ settings });
+  if (useSettings.getState().unreadable !== null) {
+    heldPatch = { ...heldPatch, ...patch };
+    return Promise.resolve();
+  }
   return persist(settings);
 }
 

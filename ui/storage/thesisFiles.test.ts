@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTransport } from '../bridge/bridge';
+import { installTranslations } from '../text/i18n';
+import { pickTextFile, writeFilesToFolder } from './fileops';
 import { newThesis } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { initialThesisState, useThesis } from '../state/thesisStore';
@@ -63,6 +65,37 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+describe('native file dialogs', () => {
+  afterEach(() => installTranslations({}, 'it-IT'));
+
+  it('carry a title and button labels in the interface language', async () => {
+    installTranslations(
+      {
+        'Salva con nome': 'Save as',
+        Salva: 'Save',
+        Annulla: 'Cancel',
+        'Apri un file': 'Open a file',
+        Apri: 'Open',
+        'Scegli una cartella': 'Choose a folder',
+        Scegli: 'Choose',
+      },
+      'en-GB',
+    );
+    store().load(stored('Tesi'), null);
+    host.dialogAnswers.push(null, null, null);
+    expect(await saveThesis()).toBe(false);
+    expect(await pickTextFile([])).toBeNull();
+    expect(await writeFilesToFolder([])).toBeNull();
+    const labels = (cmd: string, i = 0) => {
+      const { title, acceptLabel, cancelLabel } = host.callsOf(cmd)[i].args;
+      return [title, acceptLabel, cancelLabel];
+    };
+    expect(labels('dialog_save')).toEqual(['Save as', 'Save', 'Cancel']);
+    expect(labels('dialog_open', 0)).toEqual(['Open a file', 'Open', 'Cancel']);
+    expect(labels('dialog_open', 1)).toEqual(['Choose a folder', 'Choose', 'Cancel']);
+  });
+});
+
 describe('saving', () => {
   it('asks for a path the first time, writes the file and remembers it', async () => {
     store().load(stored('Tesi di Laurea: Città'), null);
@@ -72,6 +105,9 @@ describe('saving', () => {
     expect(host.callsOf('dialog_save')[0].args).toEqual({
       defaultPath: 'Tesi-di-Laurea-Citta.velmar',
       filters: [{ name: 'Tesi Velmar', extensions: ['velmar'] }],
+      title: 'Salva con nome',
+      acceptLabel: 'Salva',
+      cancelLabel: 'Annulla',
     });
     expect(host.files.get('/home/ada/tesi.velmar')).toBe(serializeThesis(store().project!));
     expect(store()).toMatchObject({ filePath: '/home/ada/tesi.velmar', dirty: false });

@@ -7,7 +7,7 @@ import { normalizeThesis, normalizeThesisGradually } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
-import { dateLocale, t } from '../text/i18n';
+import { dateLocale, errorText, t } from '../text/i18n';
 import {
   BrokenEnvelope,
   checkEnvelope,
@@ -59,7 +59,10 @@ export function setYesNoQuestion(ask: (question: string) => Promise<boolean>): v
 }
 
 async function defaultAskYesNo(question: string): Promise<boolean> {
-  if (isHost()) return invoke<boolean>('dialog_message', { message: question, kind: 'warning', buttons: 'okCancel' });
+  if (isHost()) {
+    const labels = { okLabel: t('OK'), cancelLabel: t('Annulla') };
+    return invoke<boolean>('dialog_message', { message: question, kind: 'warning', buttons: 'okCancel', ...labels });
+  }
   return Promise.resolve(window.confirm(question));
 }
 
@@ -79,17 +82,7 @@ function messageOf(error: unknown): string {
 
 /** Messages that belong to this program and are shown translated. */
 function userMessage(error: unknown): string {
-  if (
-    error instanceof InvalidThesisError ||
-    error instanceof ThesisTooLarge ||
-    error instanceof ContentTooLarge ||
-    error instanceof BrokenEnvelope ||
-    error instanceof CryptoUnavailable ||
-    error instanceof WrongSecret
-  ) {
-    return t(error.message);
-  }
-  return messageOf(error);
+  return errorText(error);
 }
 
 const protectionOf = (): ProtectionState | null => useThesis.getState().crypto as ProtectionState | null;
@@ -214,7 +207,7 @@ export async function unlockEnvelope(text: string): Promise<{ plain: string; sta
         throw failure;
       }
       if (!endUnlock(answer)) return null;
-      error = t(failure.message);
+      error = errorText(failure);
       mode = answer.mode;
     }
   }

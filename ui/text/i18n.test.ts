@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { installTranslations, t, tp, type TranslationTable } from './i18n';
+import { errorText, installTranslations, t, tp, type TranslationTable } from './i18n';
 
 const words = '{n} parola|{n} parole';
 const tables: Record<string, [TranslationTable, string]> = {
@@ -55,5 +55,40 @@ describe('counts', () => {
     installTranslations({}, 'it-IT');
     expect(tp('{name} ({n} parola)|{name} ({n} parole)', 3, { name: 'medicina' })).toBe('medicina (3 parole)');
     expect(tp(words, 1234, { n: '1234' })).toBe('1234 parole');
+  });
+});
+
+describe('error texts', () => {
+  class Keyed extends Error {
+    readonly textKey = 'Il file {name} è troppo grande.';
+    constructor(readonly textValues: Record<string, string>) {
+      super(`Il file ${textValues.name} è troppo grande.`);
+    }
+  }
+  class Unreachable extends Error {
+    readonly textKey = 'Servizio non raggiungibile.';
+    constructor(readonly detail: string) {
+      super(`Servizio non raggiungibile. (${detail})`);
+    }
+  }
+  const english: TranslationTable = {
+    'Codice di recupero non corretto.': 'Incorrect recovery code.',
+    'Il file {name} è troppo grande.': 'The file {name} is too large.',
+    'Servizio non raggiungibile.': 'The service cannot be reached.',
+  };
+
+  it.each([
+    ['an Italian message', new Error('Codice di recupero non corretto.'), 'Incorrect recovery code.'],
+    ['a text with values, not its filled message', new Keyed({ name: 'it.dic' }), 'The file it.dic is too large.'],
+    [
+      'a sentence with the technical detail after it',
+      new Unreachable('Could not resolve host: x.org'),
+      'The service cannot be reached. (Could not resolve host: x.org)',
+    ],
+    ['a library text without a table entry, as it is', new Error('Could not resolve host: x.org'), 'Could not resolve host: x.org'],
+    ['a thrown string', 'Codice di recupero non corretto.', 'Incorrect recovery code.'],
+  ])('shows %s in the interface language', (_name, error, shown) => {
+    installTranslations(english, 'en-GB');
+    expect(errorText(error)).toBe(shown);
   });
 });

@@ -102,3 +102,24 @@ export function dateLocale(): string {
 export function installTranslations(table: TranslationTable, locale: string): void {
   active = { table, locale };
 }
+
+/** What an error may carry besides its message so that it can be shown translated. */
+interface ShownError {
+  /** The Italian text shown to the user, with placeholders for `textValues`. */
+  textKey?: unknown;
+  textValues?: TextValues;
+  /** A technical detail (a library's own text), shown after the sentence as it is. */
+  detail?: unknown;
+}
+
+/**
+ * An error as the user sees it, in the interface language. Error messages are Italian
+ * interface texts, translated here where they are shown; an error carrying `textKey`
+ * (with `textValues`) is shown from those, and a `detail` follows in parentheses.
+ */
+export function errorText(error: unknown): string {
+  if (!(error instanceof Error)) return t(String(error));
+  const shown = error as Error & ShownError;
+  const text = typeof shown.textKey === 'string' ? t(shown.textKey, shown.textValues) : t(error.message);
+  return typeof shown.detail === 'string' && shown.detail !== '' ? `${text} (${shown.detail})` : text;
+}

@@ -3,6 +3,7 @@
 #include "../result.hpp"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,11 @@ protected:
 };
 
 // The user's Secret Service (GNOME Keyring, KWallet…) over the session bus, through
-// libsecret. The key lives in the default collection as Base64 text.
-std::unique_ptr<KeyStorage> make_secret_service_keys();
+// libsecret. The key lives in the default collection as Base64 text. A call that gets
+// no answer within `time_limit` (a keyring waiting for its password) fails, so the
+// caller can fall back to the key file.
+inline constexpr std::chrono::milliseconds secret_service_time_limit { 8000 };
+std::unique_ptr<KeyStorage> make_secret_service_keys(std::chrono::milliseconds time_limit = secret_service_time_limit);
 
 // A key file readable only by the user (0600). The key actually used is derived from
 // the file's random key, the machine id and the user id, so a copy of the file on

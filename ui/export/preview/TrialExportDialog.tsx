@@ -5,7 +5,7 @@
 import { useState } from 'react';
 import { walk } from '../../model/content';
 import type { Thesis } from '../../model/types';
-import { t } from '../../text/i18n';
+import { errorText, t } from '../../text/i18n';
 import { saveFile, writeFilesToFolder, type SaveResult } from '../../storage/fileops';
 import { Dialog } from '../../storage/Dialog';
 import { formatDuration } from '../exportview';
@@ -105,7 +105,7 @@ export function TrialExportDialog(props: TrialExportDialogProps) {
       if (result === 'downloaded') props.notify(t('File esportato nei download'), 'ok');
       else if (result) props.notify(t('Esportazione di prova completata'), 'ok');
     } catch (error) {
-      props.notify(t('Esportazione non riuscita: {msg}', { msg: error instanceof Error ? error.message : String(error) }), 'error');
+      props.notify(t('Esportazione non riuscita: {msg}', { msg: errorText(error) }), 'error');
     } finally {
       setBusy(null);
     }

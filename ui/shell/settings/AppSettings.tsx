@@ -2,7 +2,9 @@ import { useState, type ComponentType } from 'react';
 import { useWindow } from '../../state/windowStore';
 import { ComingSoonPanel } from '../comingSoon';
 import { Dialog } from '../../storage/Dialog';
-import { t } from '../../text/i18n';
+import { loadSettings, startAfreshSettings, useSettings } from '../../storage/settingsStore';
+import { notify } from '../../state/notices';
+import { errorText, t } from '../../text/i18n';
 import { interfaceLanguages } from '../../text/languages';
 import { useInterfaceLanguage } from '../languageStore';
 
@@ -29,6 +31,45 @@ export function InterfaceLanguageButtons() {
         ))}
       </div>
     </fieldset>
+  );
+}
+
+/**
+ * Shown while the stored settings cannot be read: nothing is written over them until the
+ * student tries again (the keyring may just have been locked) or keeps them aside and
+ * starts with the settings now on screen.
+ */
+export function UnreadableSettingsNotice() {
+  const reason = useSettings((s) => s.unreadable);
+  const [busy, setBusy] = useState(false);
+  if (reason === null) return null;
+  const act = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    try {
+      await action();
+    } catch (error) {
+      notify(errorText(error), 'error');
+    } finally {
+      setBusy(false);
+    }
+  };
+  const startAfresh = async () => {
+    const keptAs = await startAfreshSettings();
+    notify(keptAs ? t('Le impostazioni illeggibili sono conservate in «{name}».', { name: keptAs }) : t('Impostazioni salvate'));
+  };
+  return (
+    <div className="velmar-warning" role="alert">
+      <p>{t('Le impostazioni salvate non si possono leggere, quindi le modifiche valgono solo fino alla chiusura.')}</p>
+      <p className="velmar-hint">{reason}</p>
+      <div className="button-row">
+        <button type="button" disabled={busy} onClick={() => void act(loadSettings)}>
+          {t('Riprova')}
+        </button>
+        <button type="button" disabled={busy} onClick={() => void act(startAfresh)}>
+          {t('Metti da parte e ricomincia')}
+        </button>
+      </div>
+    </div>
   );
 }
 
@@ -67,6 +108,7 @@ export function AppSettingsDialog() {
         </button>
       }
     >
+      <UnreadableSettingsNotice />
       <div className="settings-tabs horizontal" role="tablist">
         {appTabs.map((entry) => (
           <button

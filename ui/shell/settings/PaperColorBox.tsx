@@ -9,6 +9,9 @@ import { Switch } from './fields';
 
 const neutralKelvin = 6500;
 
+/** The element the toolbar's "Colore del foglio" button scrolls to. */
+export const paperColorSectionId = 'colore-foglio';
+
 /** "Colore del foglio": white, a colour temperature, or a free colour, and whether exports use it. */
 export function PaperColorBox() {
   const layout = useThesis((s) => s.project!.layout);
@@ -29,7 +32,7 @@ export function PaperColorBox() {
     </label>
   );
   return (
-    <section className="settings-box">
+    <section className="settings-box" id={paperColorSectionId}>
       <h3>{t('Colore del foglio')}</h3>
       <div className="choices paper-modes">
         {mode('white', 'Bianco')}

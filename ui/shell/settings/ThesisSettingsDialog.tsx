@@ -7,7 +7,9 @@ import { openProtection } from '../../storage/lockStore';
 import { ComingSoonPanel } from '../comingSoon';
 import { BibliographySettingsTab } from '../features';
 import { Dialog } from '../../storage/Dialog';
-import { fontChoices } from '../fontChoices';
+import { fontChoices, fontStack } from '../fontChoices';
+import { paperColor, paperPalette } from '../../export/paper';
+import { fillRunningHead } from '../../model/runningheads';
 import { t } from '../../text/i18n';
 import { thesisTypes } from '../Welcome';
 import { NumberField, SelectField, Switch, TextField, Hint } from './fields';
@@ -230,7 +232,55 @@ function HeadsTab() {
         checked={layout.mirrored}
         onChange={(v) => update({ mirrored: v })}
       />
+      <OddPagePreview layout={layout} />
     </>
+  );
+}
+
+const previewLines = 9;
+
+/** An odd page with the heads and feet filled with sample values, in the thesis font and paper colours. */
+function OddPagePreview({ layout }: { layout: Layout }) {
+  const meta = useThesis((s) => s.project?.meta);
+  if (!meta) return null;
+  const palette = paperPalette(paperColor(layout));
+  const values = { chapter: `2. ${t('Stato dell’arte')}`, page: 14, pages: 96 };
+  const band = (keys: readonly HeadKey[]) => (
+    <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr 1fr', gap: '0.5em', fontSize: '0.75em', color: palette.muted }}>
+      {keys.map((key, i) => (
+        <span key={key} data-head={key} style={{ textAlign: (['left', 'center', 'right'] as const)[i], overflowWrap: 'anywhere' }}>
+          {fillRunningHead(layout[key], meta, values)}
+        </span>
+      ))}
+    </div>
+  );
+  return (
+    <figure className="heads-preview" style={{ margin: '1em 0 0' }}>
+      <figcaption>{t('Anteprima di una pagina dispari')}</figcaption>
+      <div
+        className="heads-preview-page"
+        style={{
+          background: palette.background,
+          color: palette.text,
+          fontFamily: fontStack(meta.font),
+          border: `1px solid ${palette.line}`,
+          padding: '0.8em 1.2em',
+          display: 'grid',
+          gap: '0.45em',
+          maxWidth: '24em',
+        }}
+      >
+        {band(['headerLeft', 'headerCenter', 'headerRight'])}
+        {Array.from({ length: previewLines }, (_, i) => (
+          <div
+            key={i}
+            aria-hidden="true"
+            style={{ height: '0.35em', background: palette.line, width: i === previewLines - 1 ? '60%' : '100%' }}
+          />
+        ))}
+        {band(['footerLeft', 'footerCenter', 'footerRight'])}
+      </div>
+    </figure>
   );
 }
 
@@ -241,6 +291,7 @@ function DedicationTab() {
       <TextField
         label={t('Dedica')}
         lines={3}
+        style={{ fontFamily: fontStack(meta.font), fontStyle: 'italic' }}
         value={meta.dedication}
         placeholder={t('A mia nonna, che mi ha insegnato a leggere.')}
         onChange={(v) => update({ dedication: v })}

@@ -1,5 +1,5 @@
 // Small bound fields of the settings dialog: every change writes through to the store.
-import { useId, useState, type ReactNode } from 'react';
+import { useId, useState, type CSSProperties, type ReactNode } from 'react';
 import { dateLocale, t } from '../../text/i18n';
 import { formatLocaleNumber, readNumber } from '../../text/numbers';
 
@@ -9,18 +9,21 @@ export function TextField({
   onChange,
   placeholder,
   lines,
+  style,
 }: {
   label: string;
   value: string;
   onChange: (v: string) => void;
   placeholder?: string;
   lines?: number;
+  /** How the text itself looks, when it shows how the thesis will print it. */
+  style?: CSSProperties;
 }) {
   return (
     <label className="field">
       <span>{label}</span>
       {lines ? (
-        <textarea rows={lines} value={value} placeholder={placeholder} onChange={(e) => onChange(e.target.value)} />
+        <textarea rows={lines} value={value} placeholder={placeholder} style={style} onChange={(e) => onChange(e.target.value)} />
       ) : (
         <input value={value} placeholder={placeholder} onChange={(e) => onChange(e.target.value)} />
       )}

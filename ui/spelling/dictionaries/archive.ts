@@ -3,7 +3,7 @@
 
 import JSZip from 'jszip';
 import { baseLanguage, languageFromFileName } from './language';
-import { DictionaryError, MESSAGES, format } from './errors';
+import { DictionaryError, MESSAGES } from './errors';
 
 export interface NamedBytes {
   readonly name: string;
@@ -84,11 +84,11 @@ async function extract(file: JSZip.JSZipObject, budget: ArchiveBudget, deadline:
     stream
       .on('data', (chunk: Uint8Array) => {
         size += chunk.length;
-        if (size > budget.maxFileBytes) fail(new DictionaryError('too-large', format(MESSAGES.tooLarge, { name: baseName(file.name) })));
-        else if (now() > deadline) fail(new DictionaryError('archive-slow', format(MESSAGES.archiveSlow, { name: archive })));
+        if (size > budget.maxFileBytes) fail(new DictionaryError('too-large', MESSAGES.tooLarge, { name: baseName(file.name) }));
+        else if (now() > deadline) fail(new DictionaryError('archive-slow', MESSAGES.archiveSlow, { name: archive }));
         else chunks.push(chunk);
       })
-      .on('error', () => fail(new DictionaryError('archive-unreadable', format(MESSAGES.archiveUnreadable, { name: archive }))))
+      .on('error', () => fail(new DictionaryError('archive-unreadable', MESSAGES.archiveUnreadable, { name: archive })))
       .on('end', () => {
         if (settled) return;
         settled = true;
@@ -116,11 +116,11 @@ export async function openArchive(
   try {
     zip = await JSZip.loadAsync(archive.bytes);
   } catch {
-    throw new DictionaryError('archive-unreadable', format(MESSAGES.archiveUnreadable, { name: archive.name }));
+    throw new DictionaryError('archive-unreadable', MESSAGES.archiveUnreadable, { name: archive.name });
   }
   const paths = Object.keys(zip.files);
   if (paths.length > budget.maxEntries) {
-    throw new DictionaryError('archive-unreadable', format(MESSAGES.archiveUnreadable, { name: archive.name }));
+    throw new DictionaryError('archive-unreadable', MESSAGES.archiveUnreadable, { name: archive.name });
   }
   const chosen = chooseArchiveEntries(
     paths.filter((p) => !zip.files[p].dir),

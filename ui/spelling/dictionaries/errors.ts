@@ -29,12 +29,16 @@ export function format(text: string, values: Readonly<Record<string, string | nu
   return text.replace(/\{(\w+)\}/g, (whole, key: string) => (key in values ? String(values[key]) : whole));
 }
 
+/** `message` is the Italian text with placeholders; it is shown translated with `textValues`. */
 export class DictionaryError extends Error {
+  readonly textKey: string;
   constructor(
     readonly code: DictionaryErrorCode,
     message: string,
+    readonly textValues: Readonly<Record<string, string | number>> = {},
   ) {
-    super(message);
+    super(format(message, textValues));
     this.name = 'DictionaryError';
+    this.textKey = message;
   }
 }

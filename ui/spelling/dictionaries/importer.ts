@@ -4,7 +4,7 @@
 import { HunspellEngine } from '../hunspell/engine';
 import { DEFAULT_ARCHIVE_BUDGET, MAX_FILE_BYTES, isArchiveName, openArchive, type ArchiveBudget, type NamedBytes } from './archive';
 import { affixCharset, decodeText, latin1, mythesCharset } from './charset';
-import { DictionaryError, MESSAGES, format } from './errors';
+import { DictionaryError, MESSAGES } from './errors';
 import {
   newDictionaryId,
   type DictionaryFormat,
@@ -76,14 +76,14 @@ function prepareThesaurus(file: NamedBytes, kind: ContentKind): Prepared {
     entries = e === 'json' ? parseThesaurusJson(text, kind === 'antonyms') : parseThesaurusTable(text, kind === 'antonyms');
   }
   if (entries.size === 0) {
-    throw new DictionaryError('no-thesaurus-entries', format(MESSAGES.noThesaurusEntries, { name: file.name }));
+    throw new DictionaryError('no-thesaurus-entries', MESSAGES.noThesaurusEntries, { name: file.name });
   }
   return { file: file.name, kind: 'thesaurus', format: fmt, count: entries.size, payload: { entries: serialiseThesaurus(entries) } };
 }
 
 function prepareWordList(file: NamedBytes): Prepared {
   const words = parseWordList(file.name, decodeText(file.bytes, 'utf-8'));
-  if (words.length === 0) throw new DictionaryError('no-words', format(MESSAGES.noWords, { name: file.name }));
+  if (words.length === 0) throw new DictionaryError('no-words', MESSAGES.noWords, { name: file.name });
   return {
     file: file.name,
     kind: 'spelling',
@@ -118,7 +118,7 @@ export async function addDictionaryFiles(
 ): Promise<DictionaryRecord[]> {
   for (const file of input) {
     if (file.bytes.length > MAX_FILE_BYTES) {
-      throw new DictionaryError('too-large', format(MESSAGES.tooLarge, { name: file.name }));
+      throw new DictionaryError('too-large', MESSAGES.tooLarge, { name: file.name });
     }
   }
   const files: NamedBytes[] = [];

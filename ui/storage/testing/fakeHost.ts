@@ -12,6 +12,8 @@ export class FakeHost implements HostTransport {
   readonly files = new Map<string, string>();
   autosave: string | null = null;
   settings: string | null = null;
+  /** Settings files kept aside by `settings_set_aside`, by name. */
+  readonly settingsSetAside = new Map<string, string>();
   openFiles: string[] = [];
   readonly calls: Call[] = [];
   /** Answers of native dialogs, in order (dialog_open, dialog_save, dialog_message). */
@@ -53,6 +55,13 @@ export class FakeHost implements HostTransport {
       case 'settings_write':
         this.settings = args.contents as string;
         return null;
+      case 'settings_set_aside': {
+        if (this.settings === null) return null;
+        const name = `settings.unreadable-${this.settingsSetAside.size + 1}.json`;
+        this.settingsSetAside.set(name, this.settings);
+        this.settings = null;
+        return name;
+      }
       case 'take_open_files': {
         const taken = this.openFiles;
         this.openFiles = [];
