@@ -1,0 +1,287 @@
+// Typing, saving and opening in the real app as a student does it, on a small thesis and
+// on the generated 300-page one: real X key events, the next frame drawn in the editor,
+// Ctrl+S to "Tesi salvata" with the change in the file on disk, Ctrl+O to the chapter on
+// screen. Beside them: the same work in the small thesis, cp + sync and cat of the file.
+import { execFile } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, it } from 'vitest';
+import { AppSession, makeFolders, waitFor } from '../e2e/app/harness';
+import { serializeThesis } from '../ui/storage/fileformat';
+import type { Thesis } from '../ui/model/types';
+import { generateThesis } from './generate';
+import { windowOf, xwatch } from './native';
+import { median, percentile, printFigures, type Figure } from './report';
+
+const figures: Figure[] = [];
+const folders = makeFolders();
+let app: AppSession;
+let window = '';
+/** Page clock minus this process's clock, both in ms since the epoch. */
+let pageOffset = 0;
+
+interface Size {
+  label: string;
+  /** Two copies that differ in title and in a word at the start of every chapter. */
+  files: [string, string];
+  markers: [string, string];
+  bytes: number;
+}
+const sizes: Size[] = [];
+
+function variant(thesis: Thesis, marker: string): Thesis {
+  return {
+    ...thesis,
+    meta: { ...thesis.meta, title: `${thesis.meta.title} ${marker}` },
+    chapters: thesis.chapters.map((chapter) => {
+      const blocks = chapter.content.content ?? [];
+      const index = blocks.findIndex((block) => block.type === 'paragraph');
+      if (index < 0) return chapter;
+      const paragraph = blocks[index];
+      const content = [{ type: 'text', text: `${marker} ` }, ...(paragraph.content ?? [])];
+      return { ...chapter, content: { ...chapter.content, content: blocks.with(index, { ...paragraph, content }) } };
+    }),
+  };
+}
+
+beforeAll(async () => {
+  // No blinking caret: a blink is a frame that no key asked for.
+  mkdirSync(join(folders.home, '.config/gtk-3.0'), { recursive: true });
+  writeFileSync(join(folders.home, '.config/gtk-3.0/settings.ini'), '[Settings]\ngtk-cursor-blink = false\n');
+  for (const [label, scale] of [
+    ['small thesis', 0.01],
+    ['300-page thesis', 1],
+  ] as const) {
+    const thesis = generateThesis(scale);
+    const key = label.split(' ')[0];
+    const markers: [string, string] = [`Variante${key}Uno`, `Variante${key}Due`];
+    const files = markers.map((marker) => {
+      const path = join(folders.work, `${marker}.velmar`);
+      writeFileSync(path, serializeThesis(variant(thesis, marker)));
+      return path;
+    }) as [string, string];
+    sizes.push({ label, files, markers, bytes: readFileSync(files[0]).length });
+  }
+  app = await AppSession.start({ folders, env: { XDG_CONFIG_HOME: join(folders.home, '.config') } });
+  await waitFor(
+    'the welcome screen',
+    async () => ((await app.execute<string>('return document.body.innerText')).includes('Inizia') ? true : undefined),
+    30_000,
+  );
+  window = await windowOf(app.pid());
+  pageOffset = await clockOffset();
+  await app.execute(
+    `window.benchFrames = { last: 0, gaps: [] };
+     const tick = (t) => {
+       const f = window.benchFrames;
+       if (f.last) f.gaps.push(t - f.last);
+       f.last = t;
+       requestAnimationFrame(tick);
+     };
+     requestAnimationFrame(tick);`,
+  );
+});
+afterAll(async () => {
+  await app?.close();
+  app?.removeFolders();
+  printFigures('typing, saving and opening (app)', figures);
+});
+
+/** The page's clock against ours, from the quickest of a few round trips. */
+async function clockOffset(): Promise<number> {
+  let best = { trip: Infinity, offset: 0 };
+  for (let i = 0; i < 8; i++) {
+    const before = performance.timeOrigin + performance.now();
+    const page = await app.execute<number>('return performance.timeOrigin + performance.now()');
+    const after = performance.timeOrigin + performance.now();
+    if (after - before < best.trip) best = { trip: after - before, offset: page - (before + after) / 2 };
+  }
+  return best.offset;
+}
+
+/**
+ * Starts watching the page for `condition` (a script expression); the answer, read with
+ * `watched`, is the time (our clock) of the frame after the one in which it first held.
+ */
+async function watch(name: string, condition: string): Promise<void> {
+  await app.execute(
+    `const [name, condition] = arguments;
+     const test = new Function('return (' + condition + ')');
+     window.benchWatch = window.benchWatch || {};
+     window.benchWatch[name] = null;
+     const look = () => {
+       if (!test()) return requestAnimationFrame(look);
+       requestAnimationFrame(() => (window.benchWatch[name] = performance.timeOrigin + performance.now()));
+     };
+     requestAnimationFrame(look);`,
+    name,
+    condition,
+  );
+}
+
+async function watched(name: string, timeoutMs: number): Promise<number> {
+  const at = await waitFor(
+    name,
+    () => app.execute<number | null>('return window.benchWatch[arguments[0]]', name).then((v) => v ?? undefined),
+    timeoutMs,
+  );
+  return at - pageOffset;
+}
+
+const pressKey = async (combo: string) => (await xwatch<{ pressed: number }>(['key', window, combo])).pressed;
+
+/** Opens `path` with Ctrl+O and answers the time to its chapter on screen. */
+async function open(path: string, marker: string): Promise<number> {
+  await app.invoke('test_dialog_answer', { answer: path });
+  await watch('open', `(document.querySelector('.ProseMirror')?.textContent ?? '').includes(${JSON.stringify(marker)})`);
+  const pressed = await pressKey('ctrl+o');
+  return (await watched('open', 120_000)) - pressed;
+}
+
+/** The visible part of the editor, in window coordinates. */
+async function editorArea(): Promise<[number, number, number, number]> {
+  return app.execute<[number, number, number, number]>(
+    `const r = document.querySelector('.ProseMirror').getBoundingClientRect();
+     const x = Math.max(0, Math.round(r.left)), y = Math.max(0, Math.round(r.top));
+     return [x, y, Math.min(innerWidth, Math.round(r.right)) - x, Math.min(innerHeight, Math.round(r.bottom)) - y];`,
+  );
+}
+
+const editorText = () => app.execute<string>(`return document.querySelector('.ProseMirror').textContent`);
+
+/** Puts the caret at the end of the editor's first paragraph. */
+async function caretInFirstParagraph(): Promise<void> {
+  await app.execute(
+    `const paragraph = document.querySelector('.ProseMirror p');
+     paragraph.scrollIntoView({ block: 'center' });
+     document.querySelector('.ProseMirror').focus();
+     const range = document.createRange();
+     range.selectNodeContents(paragraph);
+     range.collapse(false);
+     const selection = getSelection();
+     selection.removeAllRanges();
+     selection.addRange(range);`,
+  );
+}
+
+async function typeText(text: string, interval: number) {
+  const [x, y, w, h] = await editorArea();
+  return xwatch<{ latencies: number[]; unanswered: number }>([
+    'type',
+    window,
+    String(x),
+    String(y),
+    String(w),
+    String(h),
+    String(interval),
+    text,
+  ]);
+}
+
+const typed = 'la citta e piu bella di sera quando le strade si svuotano e la luce disegna ombre lunghe ';
+
+async function measureTyping(size: Size, peer?: Figure[]): Promise<Figure[]> {
+  await caretInFirstParagraph();
+  const before = (await editorText()).length;
+  await app.execute('window.benchFrames.gaps = []');
+  const text = typed.repeat(2);
+  const result = await typeText(text, 100);
+  const gaps = await app.execute<number[]>('return window.benchFrames.gaps');
+  await new Promise((r) => setTimeout(r, 1000));
+  const arrived = (await editorText()).length - before;
+  const keys = result.latencies;
+  const note = `${text.length} keys at 100 ms, ${text.length - arrived} lost, ${result.unanswered} without a frame`;
+  const own: Figure[] = [
+    { name: `typing in the ${size.label}: key to next frame in the editor p50 (${note})`, value: percentile(keys, 50), unit: 'ms' },
+    { name: `typing in the ${size.label}: key to next frame p95`, value: percentile(keys, 95), unit: 'ms', goal: 'p95 ≤ 16 ms' },
+    { name: `typing in the ${size.label}: key to next frame max`, value: Math.max(...keys), unit: 'ms' },
+    {
+      name: `typing in the ${size.label}: longest page main-thread stall (gap between page frames)`,
+      value: Math.max(...gaps),
+      unit: 'ms',
+      goal: '≤ 50 ms',
+    },
+  ];
+  return own.map((figure, i) =>
+    peer ? { ...figure, floor: { name: `the same in the ${sizes[0].label}`, value: peer[i].value } } : figure,
+  );
+}
+
+/** The status notice a save shows (looked up cheaply: the page may hold a long chapter). */
+const savedNotice = `[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes('Tesi salvata'))`;
+
+async function measureSaves(size: Size, path: string): Promise<number[]> {
+  const samples: number[] = [];
+  for (let i = 0; i < 3; i++) {
+    const word = `salvataggio${i}x`;
+    await caretInFirstParagraph();
+    await typeText(` ${word}`, 30);
+    await waitFor('the typed word', async () => ((await editorText()).includes(word) ? true : undefined), 30_000);
+    await waitFor(
+      'the previous notice to go',
+      async () => ((await app.execute<boolean>(`return ${savedNotice}`)) ? undefined : true),
+      30_000,
+    );
+    await watch('save', savedNotice);
+    const pressed = await pressKey('ctrl+s');
+    samples.push((await watched('save', 120_000)) - pressed);
+    if (!readFileSync(path, 'utf8').includes(word)) throw new Error(`the saved file lacks ${word}`);
+  }
+  return samples;
+}
+
+async function timeCommand(runs: number, script: string, ...args: string[]): Promise<number> {
+  const samples: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await promisify(execFile)('sh', ['-c', script, 'sh', ...args]);
+    samples.push(performance.now() - start);
+  }
+  return median(samples);
+}
+
+it('measures opening, saving and typing in a small and in the 300-page thesis', async () => {
+  let smallTyping: Figure[] | undefined;
+  let smallOpen = 0;
+  let smallSave = 0;
+  for (const size of sizes) {
+    const mb = `${(size.bytes / 1e6).toFixed(1)} MB`;
+    const opens: number[] = [];
+    for (let i = 0; i < 4; i++) opens.push(await open(size.files[i % 2], size.markers[i % 2]));
+    const openTime = median(opens.slice(1));
+    const cat = await timeCommand(5, 'cat "$1" > /dev/null', size.files[1]);
+    const saves = await measureSaves(size, size.files[1]);
+    const saveTime = median(saves);
+    const copy = join(folders.work, 'copia.velmar');
+    const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[1], copy);
+    const typing = await measureTyping(size, smallTyping);
+    // Leave nothing unsaved behind for the next open.
+    await pressKey('ctrl+s');
+    await new Promise((r) => setTimeout(r, 2000));
+
+    const besideSmall = (value: number) => (size === sizes[0] ? '' : `; the small thesis: ${value.toFixed(0)} ms`);
+    figures.push(
+      {
+        name: `open the ${size.label} (${mb}) with Ctrl+O to its chapter on screen (median of 3${besideSmall(smallOpen)})`,
+        value: openTime,
+        unit: 'ms',
+        floor: { name: 'cat of the file', value: cat },
+        goal: '≤ 3× cat',
+      },
+      {
+        name: `save the ${size.label} (${mb}) with Ctrl+S to "Tesi salvata", change in the file (median of 3${besideSmall(smallSave)})`,
+        value: saveTime,
+        unit: 'ms',
+        floor: { name: 'cp + sync of the file', value: cpSync },
+        goal: '≤ 3× cp + sync',
+      },
+      ...typing,
+    );
+    if (size === sizes[0]) {
+      smallTyping = typing;
+      smallOpen = openTime;
+      smallSave = saveTime;
+    }
+  }
+});
