@@ -1,7 +1,8 @@
 // Typing, saving and opening in the real app as a student does it, on a small thesis and
-// on the generated 300-page one: real X key events, the next frame drawn in the editor,
-// Ctrl+S to "Tesi salvata" with the change in the file on disk, Ctrl+O to the chapter on
-// screen. Beside them: the same work in the small thesis, cp + sync and cat of the file.
+// on the generated 300-page one: real X key events to the next frame drawn in the editor,
+// Ctrl+S to "Tesi salvata" on screen with the change in the file on disk, Ctrl+O to the
+// chapter on screen (both from the key's arrival in the page). Beside them: the same work
+// in the small thesis, cp + sync and cat of the file.
 import { execFile } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,6 +11,7 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { AppSession, makeFolders, waitFor } from '../e2e/app/harness';
 import { serializeThesis } from '../ui/storage/fileformat';
 import type { Thesis } from '../ui/model/types';
+import { Keys } from '../e2e/app/page';
 import { generateThesis } from './generate';
 import { windowOf, xwatch } from './native';
 import { median, percentile, printFigures, type Figure } from './report';
@@ -18,14 +20,12 @@ const figures: Figure[] = [];
 const folders = makeFolders();
 let app: AppSession;
 let window = '';
-/** Page clock minus this process's clock, both in ms since the epoch. */
-let pageOffset = 0;
 
 interface Size {
   label: string;
-  /** Two copies that differ in title and in a word at the start of every chapter. */
-  files: [string, string];
-  markers: [string, string];
+  /** Theses alike but for their ids, title and a word at the start of every chapter. */
+  files: string[];
+  markers: string[];
   bytes: number;
 }
 const sizes: Size[] = [];
@@ -53,14 +53,14 @@ beforeAll(async () => {
     ['small thesis', 0.01],
     ['300-page thesis', 1],
   ] as const) {
-    const thesis = generateThesis(scale);
     const key = label.split(' ')[0];
-    const markers: [string, string] = [`Variante${key}Uno`, `Variante${key}Due`];
+    const markers = ['Uno', 'Due', 'Tre', 'Quattro'].map((n) => `Variante${key}${n}`);
     const files = markers.map((marker) => {
       const path = join(folders.work, `${marker}.velmar`);
-      writeFileSync(path, serializeThesis(variant(thesis, marker)));
+      // Each copy is generated anew, so the two share no ids.
+      writeFileSync(path, serializeThesis(variant(generateThesis(scale), marker)));
       return path;
-    }) as [string, string];
+    });
     sizes.push({ label, files, markers, bytes: readFileSync(files[0]).length });
   }
   app = await AppSession.start({ folders, env: { XDG_CONFIG_HOME: join(folders.home, '.config') } });
@@ -70,9 +70,9 @@ beforeAll(async () => {
     30_000,
   );
   window = await windowOf(app.pid());
-  pageOffset = await clockOffset();
+  await keyboardReady();
   await app.execute(
-    `window.benchFrames = { last: 0, gaps: [] };
+    `     window.benchFrames = { last: 0, gaps: [] };
      const tick = (t) => {
        const f = window.benchFrames;
        if (f.last) f.gaps.push(t - f.last);
@@ -88,55 +88,67 @@ afterAll(async () => {
   printFigures('typing, saving and opening (app)', figures);
 });
 
-/** The page's clock against ours, from the quickest of a few round trips. */
-async function clockOffset(): Promise<number> {
-  let best = { trip: Infinity, offset: 0 };
-  for (let i = 0; i < 8; i++) {
-    const before = performance.timeOrigin + performance.now();
-    const page = await app.execute<number>('return performance.timeOrigin + performance.now()');
-    const after = performance.timeOrigin + performance.now();
-    if (after - before < best.trip) best = { trip: after - before, offset: page - (before + after) / 2 };
-  }
-  return best.offset;
-}
-
 /**
- * Starts watching the page for `condition` (a script expression); the answer, read with
- * `watched`, is the time (our clock) of the frame after the one in which it first held.
+ * Starts watching the page for `key` pressed with Ctrl and then for `condition` (a script
+ * expression); `watched` answers the time from the key's arrival in the page to the frame
+ * after the one in which the condition first held, all on the page's own clock.
  */
-async function watch(name: string, condition: string): Promise<void> {
+async function watch(key: string, condition: string): Promise<void> {
+  // The page's policy forbids building functions from strings, so the condition is part
+  // of the script the driver runs.
   await app.execute(
-    `const [name, condition] = arguments;
-     const test = new Function('return (' + condition + ')');
-     window.benchWatch = window.benchWatch || {};
-     window.benchWatch[name] = null;
+    `const key = arguments[0];
+     const test = () => (${condition});
+     const state = (window.benchWatch = { pressed: null, shown: null });
      const look = () => {
        if (!test()) return requestAnimationFrame(look);
-       requestAnimationFrame(() => (window.benchWatch[name] = performance.timeOrigin + performance.now()));
+       requestAnimationFrame(() => (state.shown = performance.now()));
      };
-     requestAnimationFrame(look);`,
-    name,
-    condition,
+     const onKey = (event) => {
+       if (!event.ctrlKey || event.key.toLowerCase() !== key) return;
+       removeEventListener('keydown', onKey, true);
+       state.pressed = performance.now();
+       requestAnimationFrame(look);
+     };
+     addEventListener('keydown', onKey, true);`,
+    key,
   );
 }
 
-async function watched(name: string, timeoutMs: number): Promise<number> {
-  const at = await waitFor(
-    name,
-    () => app.execute<number | null>('return window.benchWatch[arguments[0]]', name).then((v) => v ?? undefined),
-    timeoutMs,
-  );
-  return at - pageOffset;
+async function watched(what: string, timeoutMs: number): Promise<number> {
+  try {
+    return await waitFor(
+      what,
+      () =>
+        app
+          .execute<{ pressed: number | null; shown: number | null }>('return window.benchWatch')
+          .then((w) => (w.pressed !== null && w.shown !== null ? w.shown - w.pressed : undefined)),
+      timeoutMs,
+    );
+  } catch (error) {
+    const shown = await app.execute<string>('return document.body.innerText.slice(0, 200)');
+    throw new Error(`${String(error)}; the window shows: ${shown}`);
+  }
 }
 
-const pressKey = async (combo: string) => (await xwatch<{ pressed: number }>(['key', window, combo])).pressed;
+/** Presses Shift until the page sees it: a window that has just been given the keyboard may drop a key. */
+async function keyboardReady(): Promise<void> {
+  await app.execute(`if (!window.benchKeys) { window.benchKeys = 0; addEventListener('keydown', () => window.benchKeys++, true); }`);
+  for (let i = 0; i < 20; i++) {
+    const before = await app.execute<number>('return window.benchKeys');
+    await xwatch(['key', window, 'Shift_L']);
+    await new Promise((r) => setTimeout(r, 300));
+    if ((await app.execute<number>('return window.benchKeys')) > before) return;
+  }
+  throw new Error('the window does not receive key presses');
+}
 
 /** Opens `path` with Ctrl+O and answers the time to its chapter on screen. */
-async function open(path: string, marker: string): Promise<number> {
+async function open(path: string, marker: string, timeoutMs: number): Promise<number> {
   await app.invoke('test_dialog_answer', { answer: path });
-  await watch('open', `(document.querySelector('.ProseMirror')?.textContent ?? '').includes(${JSON.stringify(marker)})`);
-  const pressed = await pressKey('ctrl+o');
-  return (await watched('open', 120_000)) - pressed;
+  await watch('o', `(document.querySelector('.ProseMirror')?.textContent ?? '').includes(${JSON.stringify(marker)})`);
+  await app.driver.pressChord(Keys.control, 'o');
+  return watched(`${marker} on screen`, timeoutMs);
 }
 
 /** The visible part of the editor, in window coordinates. */
@@ -183,6 +195,7 @@ const typed = 'la citta e piu bella di sera quando le strade si svuotano e la lu
 
 async function measureTyping(size: Size, peer?: Figure[]): Promise<Figure[]> {
   await caretInFirstParagraph();
+  await keyboardReady();
   const before = (await editorText()).length;
   await app.execute('window.benchFrames.gaps = []');
   const text = typed.repeat(2);
@@ -216,6 +229,7 @@ async function measureSaves(size: Size, path: string): Promise<number[]> {
   for (let i = 0; i < 3; i++) {
     const word = `salvataggio${i}x`;
     await caretInFirstParagraph();
+    await keyboardReady();
     await typeText(` ${word}`, 30);
     await waitFor('the typed word', async () => ((await editorText()).includes(word) ? true : undefined), 30_000);
     await waitFor(
@@ -223,9 +237,9 @@ async function measureSaves(size: Size, path: string): Promise<number[]> {
       async () => ((await app.execute<boolean>(`return ${savedNotice}`)) ? undefined : true),
       30_000,
     );
-    await watch('save', savedNotice);
-    const pressed = await pressKey('ctrl+s');
-    samples.push((await watched('save', 120_000)) - pressed);
+    await watch('s', savedNotice);
+    await app.driver.pressChord(Keys.control, 's');
+    samples.push(await watched('"Tesi salvata"', 120_000));
     if (!readFileSync(path, 'utf8').includes(word)) throw new Error(`the saved file lacks ${word}`);
   }
   return samples;
@@ -248,22 +262,33 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
   for (const size of sizes) {
     const mb = `${(size.bytes / 1e6).toFixed(1)} MB`;
     const opens: number[] = [];
-    for (let i = 0; i < 4; i++) opens.push(await open(size.files[i % 2], size.markers[i % 2]));
-    const openTime = median(opens.slice(1));
-    const cat = await timeCommand(5, 'cat "$1" > /dev/null', size.files[1]);
-    const saves = await measureSaves(size, size.files[1]);
+    let unopened = 0;
+    for (let i = 0; i < 4; i++) {
+      // Let the previous open settle: the app ignores a second open while one runs.
+      await new Promise((r) => setTimeout(r, 2000));
+      try {
+        opens.push(await open(size.files[i], size.markers[i], i === 0 ? 120_000 : 30_000));
+      } catch (error) {
+        console.warn(String(error));
+        unopened++;
+      }
+    }
+    // The first open is a warm-up, unless it is the only one.
+    const openTime = median(opens.length > 1 ? opens.slice(1) : opens);
+    const cat = await timeCommand(5, 'cat "$1" > /dev/null', size.files[3]);
+    const saves = await measureSaves(size, size.files[3]);
     const saveTime = median(saves);
     const copy = join(folders.work, 'copia.velmar');
-    const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[1], copy);
+    const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[3], copy);
     const typing = await measureTyping(size, smallTyping);
     // Leave nothing unsaved behind for the next open.
-    await pressKey('ctrl+s');
+    await app.driver.pressChord(Keys.control, 's');
     await new Promise((r) => setTimeout(r, 2000));
 
     const besideSmall = (value: number) => (size === sizes[0] ? '' : `; the small thesis: ${value.toFixed(0)} ms`);
     figures.push(
       {
-        name: `open the ${size.label} (${mb}) with Ctrl+O to its chapter on screen (median of 3${besideSmall(smallOpen)})`,
+        name: `open the ${size.label} (${mb}) with Ctrl+O to its chapter on screen (median of ${Math.max(1, opens.length - 1)}${unopened ? `; ${unopened} of 4 Ctrl+O opened nothing` : ''}${besideSmall(smallOpen)})`,
         value: openTime,
         unit: 'ms',
         floor: { name: 'cat of the file', value: cat },

@@ -4,7 +4,8 @@
 //     Starts PROGRAM and follows the first large top-level window it maps, through the
 //     DAMAGE extension and the window's own pixels. `capture` waits until the window has
 //     been still for two seconds and stores its pixels in IMAGE; `measure` reports the
-//     first frame that matches IMAGE (all but 0.5 % of the pixels equal). Times are in ms
+//     first frame that matches IMAGE (all but 0.5 % of its 8×8 blocks alike; on a time-out
+//     the last frame is kept in IMAGE.last). Times are in ms
 //     from the moment before the program was started. PROGRAM is ended at the end.
 //
 //   xwatch type WINDOW X Y W H INTERVAL TEXT
@@ -116,14 +117,34 @@ static int grab(Display* display, Window window, Image* out)
     return 1;
 }
 
+// The share of 8×8 blocks whose mean colour differs noticeably. Blocks, not pixels: the
+// same text may be drawn with slightly different smoothing from one start to the next.
 static double difference(Image const* a, Image const* b)
 {
     if (a->width != b->width || a->height != b->height)
         return 1;
-    size_t count = (size_t)a->width * a->height, differing = 0;
-    for (size_t i = 0; i < count; i++)
-        differing += ((a->pixels[i] ^ b->pixels[i]) & 0xffffff) != 0;
-    return (double)differing / count;
+    int const block = 8;
+    size_t blocks = 0, differing = 0;
+    for (int by = 0; by + block <= a->height; by += block) {
+        for (int bx = 0; bx + block <= a->width; bx += block) {
+            long sum[3] = { 0, 0, 0 };
+            for (int y = by; y < by + block; y++) {
+                for (int x = bx; x < bx + block; x++) {
+                    unsigned int pa = a->pixels[(size_t)y * a->width + x], pb = b->pixels[(size_t)y * b->width + x];
+                    for (int c = 0; c < 3; c++)
+                        sum[c] += (long)((pa >> (8 * c)) & 0xff) - (long)((pb >> (8 * c)) & 0xff);
+                }
+            }
+            blocks++;
+            for (int c = 0; c < 3; c++) {
+                if (labs(sum[c]) > 12L * block * block) {
+                    differing++;
+                    break;
+                }
+            }
+        }
+    }
+    return blocks ? (double)differing / blocks : 1;
 }
 
 static int uniform(Image const* image)
@@ -237,6 +258,11 @@ static int start(int capture, char const* path, char** program)
             }
         }
     }
+    if (!capture && frames) {
+        char last[4096];
+        snprintf(last, sizeof last, "%s.last", path);
+        save_image(last, &frame);
+    }
     printf("{\"error\":\"timed out\",\"mapped\":%.3f,\"first\":%.3f,\"frames\":%d,\"difference\":%.4f}\n", mapped, first, frames,
         frames ? difference(&frame, &reference) : 1.0);
     return 1;
@@ -245,16 +271,27 @@ static int start(int capture, char const* path, char** program)
 // ---------------------------------------------------------------------------
 // type and key
 
-static void focus(Display* display, Window window, int x, int y)
+// Gives WINDOW the keyboard; a window that has just been given it drops a key pressed at
+// once, so a new focus waits a little.
+static void focus(Display* display, Window window, int x, int y, int move_pointer)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         fail("no such window");
-    Window child_window;
-    int root_x, root_y;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child_window);
-    XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    if (move_pointer) {
+        Window child_window;
+        int root_x, root_y;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child_window);
+        XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+    }
+    Window focused;
+    int revert;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused != window) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        usleep(300000);
+    }
     XSync(display, False);
 }
 
@@ -271,8 +308,8 @@ static int type(Window window, int x, int y, int w, int h, double interval, char
 {
     Display* display = open_display();
     Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
-    focus(display, window, x + w / 2, y + h / 2);
-    usleep(300000);
+    focus(display, window, x + w / 2, y + h / 2, 1);
+    usleep(100000);
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
@@ -323,7 +360,7 @@ static int key(Window window, char const* combo)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         fail("no such window");
-    focus(display, window, attributes.width / 2, attributes.height / 2);
+    focus(display, window, 0, 0, 0);
     KeySym keys[4];
     int count = 0;
     char* copy = strdup(combo);
