@@ -203,7 +203,7 @@ async function measureTyping(size: Size, peer?: Figure[]): Promise<Figure[]> {
   const gaps = await app.execute<number[]>('return window.benchFrames.gaps');
   await new Promise((r) => setTimeout(r, 1000));
   const arrived = (await editorText()).length - before;
-  const keys = result.latencies;
+  const keys = result.latencies.length ? result.latencies : [NaN];
   const note = `${text.length} keys at 100 ms, ${text.length - arrived} lost, ${result.unanswered} without a frame`;
   const own: Figure[] = [
     { name: `typing in the ${size.label}: key to next frame in the editor p50 (${note})`, value: percentile(keys, 50), unit: 'ms' },
@@ -211,7 +211,7 @@ async function measureTyping(size: Size, peer?: Figure[]): Promise<Figure[]> {
     { name: `typing in the ${size.label}: key to next frame max`, value: Math.max(...keys), unit: 'ms' },
     {
       name: `typing in the ${size.label}: longest page main-thread stall (gap between page frames)`,
-      value: Math.max(...gaps),
+      value: gaps.length ? Math.max(...gaps) : NaN,
       unit: 'ms',
       goal: '≤ 50 ms',
     },
@@ -224,14 +224,35 @@ async function measureTyping(size: Size, peer?: Figure[]): Promise<Figure[]> {
 /** The status notice a save shows (looked up cheaply: the page may hold a long chapter). */
 const savedNotice = `[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes('Tesi salvata'))`;
 
-async function measureSaves(size: Size, path: string): Promise<number[]> {
+/** The end of the editor's first paragraph, where the benches type. */
+const paragraphEnd = () => app.execute<string>(`return document.querySelector('.ProseMirror p').textContent.slice(-8)`);
+
+/**
+ * Saves three times, each after a typed word. The keys that reach the editor (in a slow
+ * editor some are lost) must be in the file once "Tesi salvata" shows; `missing` counts
+ * saves whose file lacks them.
+ */
+async function measureSaves(path: string): Promise<{ samples: number[]; missing: number }> {
   const samples: number[] = [];
+  let missing = 0;
   for (let i = 0; i < 3; i++) {
-    const word = `salvataggio${i}x`;
     await caretInFirstParagraph();
     await keyboardReady();
-    await typeText(` ${word}`, 30);
-    await waitFor('the typed word', async () => ((await editorText()).includes(word) ? true : undefined), 30_000);
+    const before = await paragraphEnd();
+    await typeText(` salvataggio${'abc'[i]}`, 30);
+    // Wait until typing has settled in the editor, then take what arrived.
+    let typedEnd = before;
+    await waitFor(
+      'the typed word to settle',
+      async () => {
+        await new Promise((r) => setTimeout(r, 1000));
+        const now = await paragraphEnd();
+        const settled = now === typedEnd && now !== before;
+        typedEnd = now;
+        return settled ? true : undefined;
+      },
+      120_000,
+    );
     await waitFor(
       'the previous notice to go',
       async () => ((await app.execute<boolean>(`return ${savedNotice}`)) ? undefined : true),
@@ -240,9 +261,9 @@ async function measureSaves(size: Size, path: string): Promise<number[]> {
     await watch('s', savedNotice);
     await app.driver.pressChord(Keys.control, 's');
     samples.push(await watched('"Tesi salvata"', 120_000));
-    if (!readFileSync(path, 'utf8').includes(word)) throw new Error(`the saved file lacks ${word}`);
+    if (!readFileSync(path, 'utf8').includes(typedEnd)) missing++;
   }
-  return samples;
+  return { samples, missing };
 }
 
 async function timeCommand(runs: number, script: string, ...args: string[]): Promise<number> {
@@ -267,7 +288,7 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
       // Let the previous open settle: the app ignores a second open while one runs.
       await new Promise((r) => setTimeout(r, 2000));
       try {
-        opens.push(await open(size.files[i], size.markers[i], i === 0 ? 120_000 : 30_000));
+        opens.push(await open(size.files[i], size.markers[i], 60_000));
       } catch (error) {
         console.warn(String(error));
         unopened++;
@@ -276,8 +297,8 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
     // The first open is a warm-up, unless it is the only one.
     const openTime = median(opens.length > 1 ? opens.slice(1) : opens);
     const cat = await timeCommand(5, 'cat "$1" > /dev/null', size.files[3]);
-    const saves = await measureSaves(size, size.files[3]);
-    const saveTime = median(saves);
+    const saves = await measureSaves(size.files[3]);
+    const saveTime = median(saves.samples);
     const copy = join(folders.work, 'copia.velmar');
     const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[3], copy);
     const typing = await measureTyping(size, smallTyping);
@@ -295,7 +316,7 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
         goal: '≤ 3× cat',
       },
       {
-        name: `save the ${size.label} (${mb}) with Ctrl+S to "Tesi salvata", change in the file (median of 3${besideSmall(smallSave)})`,
+        name: `save the ${size.label} (${mb}) with Ctrl+S to "Tesi salvata", change in the file (median of 3${saves.missing ? `; ${saves.missing} of 3 files lack the typed change` : ''}${besideSmall(smallSave)})`,
         value: saveTime,
         unit: 'ms',
         floor: { name: 'cp + sync of the file', value: cpSync },
