@@ -11,7 +11,6 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { AppSession, makeFolders, waitFor } from '../e2e/app/harness';
 import { serializeThesis } from '../ui/storage/fileformat';
 import type { Thesis } from '../ui/model/types';
-import { Keys } from '../e2e/app/page';
 import { generateThesis } from './generate';
 import { windowOf, xwatch } from './native';
 import { median, percentile, printFigures, type Figure } from './report';
@@ -131,12 +130,18 @@ async function watched(what: string, timeoutMs: number): Promise<number> {
   }
 }
 
+/**
+ * Presses a key combination as a real X key event: unlike the driver's key actions, it
+ * does not wait for a busy page to take it.
+ */
+const pressKey = (combo: string) => xwatch(['key', window, combo]);
+
 /** Presses Shift until the page sees it: a window that has just been given the keyboard may drop a key. */
 async function keyboardReady(): Promise<void> {
   await app.execute(`if (!window.benchKeys) { window.benchKeys = 0; addEventListener('keydown', () => window.benchKeys++, true); }`);
   for (let i = 0; i < 20; i++) {
     const before = await app.execute<number>('return window.benchKeys');
-    await xwatch(['key', window, 'Shift_L']);
+    await pressKey('Shift_L');
     await new Promise((r) => setTimeout(r, 300));
     if ((await app.execute<number>('return window.benchKeys')) > before) return;
   }
@@ -146,8 +151,9 @@ async function keyboardReady(): Promise<void> {
 /** Opens `path` with Ctrl+O and answers the time to its chapter on screen. */
 async function open(path: string, marker: string, timeoutMs: number): Promise<number> {
   await app.invoke('test_dialog_answer', { answer: path });
+  await keyboardReady();
   await watch('o', `(document.querySelector('.ProseMirror')?.textContent ?? '').includes(${JSON.stringify(marker)})`);
-  await app.driver.pressChord(Keys.control, 'o');
+  await pressKey('ctrl+o');
   return watched(`${marker} on screen`, timeoutMs);
 }
 
@@ -259,7 +265,7 @@ async function measureSaves(path: string): Promise<{ samples: number[]; missing:
       30_000,
     );
     await watch('s', savedNotice);
-    await app.driver.pressChord(Keys.control, 's');
+    await pressKey('ctrl+s');
     samples.push(await watched('"Tesi salvata"', 120_000));
     if (!readFileSync(path, 'utf8').includes(typedEnd)) missing++;
   }
@@ -303,7 +309,7 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
     const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[3], copy);
     const typing = await measureTyping(size, smallTyping);
     // Leave nothing unsaved behind for the next open.
-    await app.driver.pressChord(Keys.control, 's');
+    await pressKey('ctrl+s');
     await new Promise((r) => setTimeout(r, 2000));
 
     const besideSmall = (value: number) => (size === sizes[0] ? '' : `; the small thesis: ${value.toFixed(0)} ms`);
