@@ -11,6 +11,7 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { AppSession, makeFolders, waitFor } from '../e2e/app/harness';
 import { serializeThesis } from '../ui/storage/fileformat';
 import type { Thesis } from '../ui/model/types';
+import { Keys } from '../e2e/app/page';
 import { generateThesis } from './generate';
 import { windowOf, xwatch } from './native';
 import { median, percentile, printFigures, type Figure } from './report';
@@ -130,11 +131,14 @@ async function watched(what: string, timeoutMs: number): Promise<number> {
   }
 }
 
-/**
- * Presses a key combination as a real X key event: unlike the driver's key actions, it
- * does not wait for a busy page to take it.
- */
 const pressKey = (combo: string) => xwatch(['key', window, combo]);
+
+/**
+ * Presses Ctrl and `key` through the driver, which delivers them reliably; the driver may
+ * give up waiting for a page that stays busy for minutes, but the key is in by then, and
+ * the time is taken in the page.
+ */
+const pressShortcut = (key: string) => app.driver.pressChord(Keys.control, key).catch((error: unknown) => console.warn(String(error)));
 
 /** Presses Shift until the page sees it: a window that has just been given the keyboard may drop a key. */
 async function keyboardReady(): Promise<void> {
@@ -151,9 +155,8 @@ async function keyboardReady(): Promise<void> {
 /** Opens `path` with Ctrl+O and answers the time to its chapter on screen. */
 async function open(path: string, marker: string, timeoutMs: number): Promise<number> {
   await app.invoke('test_dialog_answer', { answer: path });
-  await keyboardReady();
   await watch('o', `(document.querySelector('.ProseMirror')?.textContent ?? '').includes(${JSON.stringify(marker)})`);
-  await pressKey('ctrl+o');
+  await pressShortcut('o');
   return watched(`${marker} on screen`, timeoutMs);
 }
 
@@ -265,7 +268,7 @@ async function measureSaves(path: string): Promise<{ samples: number[]; missing:
       30_000,
     );
     await watch('s', savedNotice);
-    await pressKey('ctrl+s');
+    await pressShortcut('s');
     samples.push(await watched('"Tesi salvata"', 120_000));
     if (!readFileSync(path, 'utf8').includes(typedEnd)) missing++;
   }
@@ -309,7 +312,7 @@ it('measures opening, saving and typing in a small and in the 300-page thesis', 
     const cpSync = await timeCommand(5, 'cp "$1" "$2" && sync "$2"', size.files[3], copy);
     const typing = await measureTyping(size, smallTyping);
     // Leave nothing unsaved behind for the next open.
-    await pressKey('ctrl+s');
+    await pressShortcut('s');
     await new Promise((r) => setTimeout(r, 2000));
 
     const besideSmall = (value: number) => (size === sizes[0] ? '' : `; the small thesis: ${value.toFixed(0)} ms`);
