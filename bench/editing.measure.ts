@@ -250,13 +250,14 @@ async function measureSaves(path: string): Promise<{ samples: number[]; missing:
     const before = await paragraphEnd();
     await typeText(` salvataggio${'abc'[i]}`, 30);
     // Wait until typing has settled in the editor, then take what arrived.
-    let typedEnd = before;
+    let typedEnd = `${before} `;
     await waitFor(
       'the typed word to settle',
       async () => {
         await new Promise((r) => setTimeout(r, 1000));
         const now = await paragraphEnd();
-        const settled = now === typedEnd && now !== before;
+        // Settled when unchanged for a second (every key may have been lost).
+        const settled = now === typedEnd;
         typedEnd = now;
         return settled ? true : undefined;
       },
