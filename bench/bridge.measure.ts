@@ -1,18 +1,39 @@
-// Bridge latency and throughput, and cold start to first paint, in the real app.
-import { spawn } from 'node:child_process';
+// Bridge latency and throughput in the real app.
+import { execFile } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { afterAll, beforeAll, it } from 'vitest';
-import { AppSession, appBinary, appEnvironment, makeFolders } from '../e2e/app/harness';
+import { AppSession } from '../e2e/app/harness';
 import { median, percentile, printFigures, type Figure } from './report';
 
 let app: AppSession;
 const figures: Figure[] = [];
+let echo: Server;
+let echoUrl: string;
 
 beforeAll(async () => {
   app = await AppSession.start();
+  // Answers every request with its own body: the floor for moving bytes to another
+  // process and back.
+  echo = createServer((request, response) => {
+    const chunks: Buffer[] = [];
+    request.on('data', (chunk: Buffer) => chunks.push(chunk));
+    request.on('end', () => {
+      const body = Buffer.concat(chunks);
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': String(body.length) });
+      response.end(body);
+    });
+  });
+  await new Promise<void>((resolveListen) => echo.listen(0, '127.0.0.1', resolveListen));
+  const address = echo.address();
+  echoUrl = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}/echo`;
 });
 afterAll(async () => {
   await app?.close();
   app?.removeFolders();
+  await new Promise((r) => echo?.close(r));
   printFigures('bridge', figures);
 });
 
@@ -63,7 +84,7 @@ it('measures round-trip latency of a trivial command', async () => {
 });
 
 it('measures a 16 MB binary payload page → host → page', async () => {
-  const result = await app.executeAsync<{ total: number[]; fetchPerMb: number; parts: number[][] }>(
+  const result = await app.executeAsync<{ total: number[]; parts: number[][] }>(
     `const done = arguments[arguments.length - 1];
      (async () => {
        const { bytesToBase64, base64ToBytes } = window.velmarAutomation.codec;
@@ -81,48 +102,37 @@ it('measures a 16 MB binary payload page → host → page', async () => {
          parts.push([t1 - t, t2 - t1, performance.now() - t2]);
          if (back.length !== bytes.length || back[12345] !== bytes[12345]) throw new Error('payload changed');
        }
-       // Floor: fetching the largest stored file, per megabyte.
-       const scripts = [...document.querySelectorAll('script[src]')].map((s) => s.src);
-       const t = performance.now();
-       const buffer = await (await fetch(scripts[0])).arrayBuffer();
-       const fetchPerMb = (performance.now() - t) / (buffer.byteLength / (1024 * 1024));
-       return { total, fetchPerMb, parts };
-     })().then(done, (e) => done({ total: [NaN], fetchPerMb: NaN, error: String(e) }));`,
+       return { total, parts };
+     })().then(done, (e) => done({ total: [NaN], parts: [], error: String(e) }));`,
   );
+  // Floor: the same 16 MB to another process and back for real, by curl through a
+  // loopback server that echoes it.
+  const payload = join(app.folders.work, 'payload16.bin');
+  const bytes = Buffer.alloc(16 * 1024 * 1024);
+  for (let i = 0; i < bytes.length; i += 4) bytes.writeUInt32LE((i * 2654435761) >>> 0, i);
+  writeFileSync(payload, bytes);
+  const curlSamples: number[] = [];
+  for (let i = 0; i < 3; i++) {
+    const start = performance.now();
+    const { stdout } = await promisify(execFile)('curl', [
+      '-s',
+      '--data-binary',
+      `@${payload}`,
+      '-w',
+      '%{size_download}',
+      '-o',
+      '/dev/null',
+      echoUrl,
+    ]);
+    curlSamples.push(performance.now() - start);
+    if (Number(stdout) !== bytes.length) throw new Error(`the echo answered ${stdout} bytes`);
+  }
   console.log('16 MB parts [encode, bridge, decode] ms:', JSON.stringify(result.parts));
   figures.push({
-    name: '16 MB Base64 round trip incl. encode/decode (median of 3)',
+    name: '16 MB page → host → page as Base64 through automation_echo, incl. encode/decode (median of 3)',
     value: median(result.total),
     unit: 'ms',
-    floor: { name: 'fetch of a stored file, scaled to 16 MB', value: result.fetchPerMb * 16 },
-    goal: '< 1000 ms',
+    floor: { name: 'curl sending 16 MB to a loopback echo and receiving it back', value: median(curlSamples) },
+    goal: '≤ 300 ms',
   });
-});
-
-it('measures cold start to first paint (median of 5)', async () => {
-  const samples: number[] = [];
-  for (let i = 0; i < 5; i++) {
-    const folders = makeFolders();
-    samples.push(
-      await new Promise<number>((resolveTime, reject) => {
-        const started = performance.now();
-        const child = spawn(appBinary, ['--bench'], { env: appEnvironment(folders), stdio: ['ignore', 'ignore', 'pipe'] });
-        let stderr = '';
-        const timer = setTimeout(() => {
-          child.kill('SIGKILL');
-          reject(new Error(`no first paint: ${stderr}`));
-        }, 30_000);
-        child.stderr.on('data', (chunk) => {
-          stderr += chunk;
-          if (stderr.includes('[selftest] first paint')) {
-            clearTimeout(timer);
-            resolveTime(performance.now() - started);
-            child.kill('SIGTERM');
-          }
-        });
-      }),
-    );
-    await new Promise((r) => setTimeout(r, 300));
-  }
-  figures.push({ name: 'cold start to first paint (median of 5)', value: median(samples), unit: 'ms', goal: '< 400 ms' });
 });

@@ -66,6 +66,7 @@ it('measures an atomic 30 MB thesis write and its read back from the page', asyn
   const copy = join(app.folders.work, 'copia.velmar');
   const cp = timeCommand(5, 'cp', source, copy);
   const cpSync = timeCommand(5, 'sh', '-c', `cp "$0" "$1" && sync "$1"`, source, copy);
+  const cat = timeCommand(5, 'sh', '-c', 'cat "$0" > /dev/null', target);
   const mb = (size / 1e6).toFixed(1);
   figures.push(
     {
@@ -73,6 +74,7 @@ it('measures an atomic 30 MB thesis write and its read back from the page', asyn
       value: median(result.write),
       unit: 'ms',
       floor: { name: 'cp + sync of the file', value: cpSync },
+      goal: '≤ 3× cp + sync',
     },
     {
       name: `write_text_file of a ${mb} MB thesis from the page, beside plain cp`,
@@ -84,7 +86,8 @@ it('measures an atomic 30 MB thesis write and its read back from the page', asyn
       name: `read_text_file of the ${mb} MB thesis into the page`,
       value: median(result.read),
       unit: 'ms',
-      floor: { name: 'cp of the file', value: cp },
+      floor: { name: 'cat of the file', value: cat },
+      goal: '≤ 3× cat',
     },
   );
 });

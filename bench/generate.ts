@@ -1,6 +1,7 @@
 // A large generated thesis for the benchmarks: about 300 pages (100,000 words) in 12
-// chapters with 300 footnotes, 200 citations, 40 figures and 20 MB of images. The same
+// chapters with 300 footnotes, 200 citations, 40 figures and 20 MB of PNG images. The same
 // seed always gives the same thesis, apart from its random ids.
+import { crc32, deflateSync } from 'node:zlib';
 import { newThesis } from '../ui/model/thesis';
 import type { Chapter, ContentNode, ImageRecord, Source, Thesis } from '../ui/model/types';
 
@@ -52,12 +53,43 @@ function sentence(next: () => number, words: number): string {
   return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
 
-/** A base64 data URL of `bytes` random bytes standing for a compressed image. */
-function imageData(next: () => number, bytes: number): string {
-  const data = Buffer.alloc(bytes);
-  for (let i = 0; i < bytes; i += 4) data.writeUInt32LE(Math.floor(next() * 0xffffffff), Math.min(i, bytes - 4));
-  data.set([0xff, 0xd8, 0xff, 0xe0]); // a JPEG start, for what it is worth
-  return `data:image/jpeg;base64,${data.toString('base64')}`;
+/** A PNG chunk: length, type, data and the CRC of type and data. */
+function pngChunk(type: string, data: Buffer): Buffer {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])) >>> 0, 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/**
+ * A real RGB PNG of about `bytes` bytes, 4:3. Its pixels are noise, which does not
+ * compress (like a photograph), so the file keeps the size asked for.
+ */
+export function pngImage(next: () => number, bytes: number): { data: Buffer; width: number; height: number } {
+  const width = Math.max(4, Math.floor(Math.sqrt((bytes * 4) / 9)));
+  const height = Math.max(3, Math.floor((width * 3) / 4));
+  const stride = width * 3 + 1;
+  const raw = Buffer.alloc(stride * height);
+  const words = new Uint32Array(Math.ceil((stride - 1) / 4));
+  const row = Buffer.from(words.buffer, 0, stride - 1);
+  for (let y = 0; y < height; y++) {
+    // Filter byte 0 (none) starts each row; the row is random bytes, a word at a time.
+    for (let k = 0; k < words.length; k++) words[k] = next() * 0x100000000;
+    row.copy(raw, y * stride + 1);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits per channel, RGB, deflate, no interlace
+  const data = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header),
+    pngChunk('IDAT', deflateSync(raw, { level: 1 })),
+    pngChunk('IEND', Buffer.alloc(0)),
+  ]);
+  return { data, width, height };
 }
 
 /** Generates the benchmark thesis. `scale` shrinks it for quick checks (1 = full size). */
@@ -92,19 +124,22 @@ export function generateThesis(scale = 1, seed = 2025): Thesis {
   }));
 
   const perImage = Math.floor(counts.imageBytes / counts.figures);
-  const images: ImageRecord[] = Array.from({ length: counts.figures }, (_, i) => ({
-    id: id('i'),
-    addedAt: 1_700_000_000_000 + i,
-    name: `figura-${i + 1}.jpg`,
-    src: imageData(next, perImage),
-    width: 1600,
-    height: 1200,
-    license: 'CC BY 4.0',
-    author: 'Giulia Bianchi',
-    sourceUrl: '',
-    licenseUrl: '',
-    licenseVerified: false,
-  }));
+  const images: ImageRecord[] = Array.from({ length: counts.figures }, (_, i) => {
+    const png = pngImage(next, perImage);
+    return {
+      id: id('i'),
+      addedAt: 1_700_000_000_000 + i,
+      name: `figura-${i + 1}.png`,
+      src: `data:image/png;base64,${png.data.toString('base64')}`,
+      width: png.width,
+      height: png.height,
+      license: 'CC BY 4.0',
+      author: 'Giulia Bianchi',
+      sourceUrl: '',
+      licenseUrl: '',
+      licenseVerified: false,
+    };
+  });
 
   // Spread words, notes, citations and figures evenly over the chapters' paragraphs.
   const paragraphWords = 120;

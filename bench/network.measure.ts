@@ -1,6 +1,6 @@
 // Network and printing in the real app beside the usual tools: http_binary and
 // model_fetch against a loopback server beside curl, the host's peak memory during a
-// 200 MB download, and print_to_pdf of 50 pages beside headless Chromium.
+// 200 MB download, and print_to_pdf of 50 pages beside headless Chromium's printing.
 import { execFile, execFileSync, spawnSync } from 'node:child_process';
 import { promisify } from 'node:util';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -139,7 +139,7 @@ it('measures http_binary of 20 MB, page to page, beside curl', async () => {
     value: median(result),
     unit: 'ms',
     floor: { name: 'curl to /dev/null', value: curlTime },
-    goal: '< 3× curl',
+    goal: '≤ 3× curl',
   });
 });
 
@@ -181,8 +181,10 @@ it('measures print_to_pdf of a 50-page document beside headless Chromium', async
 
   const html = join(app.folders.work, 'documento.html');
   writeFileSync(html, `<!doctype html><meta charset="utf-8"><style>${style}</style>${sections}`);
+  const blank = join(app.folders.work, 'vuoto.html');
+  writeFileSync(blank, `<!doctype html><meta charset="utf-8"><style>${style}</style>`);
   const chromePdf = join(app.folders.work, 'chromium.pdf');
-  const chromium = await timed(3, () => {
+  const chromium = (page: string) => () => {
     const run = spawnSync('/usr/bin/chromium', [
       '--headless',
       '--no-sandbox',
@@ -194,15 +196,22 @@ it('measures print_to_pdf of a 50-page document beside headless Chromium', async
       `--user-data-dir=${join(app.folders.work, 'chromium-profile')}`,
       '--no-pdf-header-footer',
       `--print-to-pdf=${chromePdf}`,
-      `file://${html}`,
+      `file://${page}`,
     ]);
     if (run.status !== 0) throw new Error(`chromium failed: ${run.stderr}`);
-  });
+  };
+  // Chromium's start-up and shut-down are taken out: a run printing one empty page is
+  // subtracted, so both sides time the printing alone.
+  const chromiumEmpty = await timed(3, chromium(blank));
+  const chromiumFull = await timed(3, chromium(html));
   const pages = (file: string) => /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))?.[1];
   figures.push({
     name: `print_to_pdf of a 50-page document (${pages(appPdf)} pages; the 250 ms polling wait included; pages 250 mm high, since WebKitGTK prints content about 6% larger)`,
     value: median(result.samples),
     unit: 'ms',
-    floor: { name: `chromium --headless --print-to-pdf, whole run with start-up (${pages(chromePdf)} pages)`, value: chromium },
+    floor: {
+      name: `chromium --headless --print-to-pdf (${pages(chromePdf)} pages), minus its run printing one empty page (${chromiumEmpty.toFixed(0)} ms)`,
+      value: chromiumFull - chromiumEmpty,
+    },
   });
 });
