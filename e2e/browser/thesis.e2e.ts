@@ -71,4 +71,37 @@ describe('a thesis in the browser', () => {
     await page.getByRole('status').filter({ hasText: 'Impossibile aprire il file: Il file non è una tesi Velmar valida.' }).waitFor();
     expect(await page.locator('.side-title strong').textContent()).toBe('Tesi aperta');
   });
+
+  it("shows the text of another thesis that shares the open one's chapter ids, and keeps unstored typing out of it", async () => {
+    const paragraph = (words: string) => ({ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text: words }] });
+    const thesisWith = (title: string, words: string) =>
+      JSON.stringify({
+        format: 'velmar',
+        meta: { title },
+        chapters: [{ id: 'c1', title: 'Uno', content: { type: 'doc', content: [paragraph(words)] } }],
+      });
+    const first = join(scratch, 'prima.velmar');
+    const copy = join(scratch, 'copia.velmar');
+    writeFileSync(first, thesisWith('Prima versione', 'Testo della prima versione.'));
+    writeFileSync(copy, thesisWith('Seconda versione', 'Testo della copia.'));
+    const { page, problems } = await ui.open();
+    const choosing = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: /Apri una tesi/ }).click();
+    await (await choosing).setFiles(first);
+    await page.locator('.thesis-body').getByText('Testo della prima versione.').waitFor();
+    // Typing, then opening the copy at once, before the editor stores what was typed.
+    await page.locator('.thesis-body').click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' Aggiunta');
+    const again = page.waitForEvent('filechooser');
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.keyboard.press('Control+o');
+    await (await again).setFiles(copy);
+    await page.locator('.side-title strong').getByText('Seconda versione').waitFor();
+    await page.waitForTimeout(600);
+    expect(await page.locator('.thesis-body').textContent()).toContain('Testo della copia.');
+    expect(await page.locator('.thesis-body').textContent()).not.toContain('Aggiunta');
+    expect(await page.locator('.thesis-body').textContent()).not.toContain('prima versione');
+    expect(problems).toEqual([]);
+  });
 });

@@ -41,6 +41,7 @@ function Band({ slots, position }: { slots: [string, string, string]; position: 
 export function PageView() {
   const thesis = useThesis((s) => s.project);
   const chapter = useThesis(selectCurrentChapter);
+  const session = useThesis((s) => s.session);
   const number = useThesis((s) => (chapter ? s.outline.chapterNumber[chapter.id] : undefined));
   const focusMode = useWindow((s) => s.focusMode);
   const scrollTarget = useWindow((s) => s.scrollTarget);
@@ -119,6 +120,8 @@ export function PageView() {
     <ChapterEditor
       host={storeEditorHost}
       chapterId={chapter.id}
+      // Another thesis (even a copy sharing the same chapter ids) always loads afresh.
+      revision={session}
       content={chapter.content}
       lang={lang}
       primaryLanguage

@@ -252,6 +252,8 @@ export async function openThesis(path?: string): Promise<boolean> {
 }
 
 async function openThesisNow(path?: string): Promise<boolean> {
+  // Typing not yet stored counts as unsaved, and must never land in the next thesis.
+  flushPendingEdits();
   const { project, dirty } = useThesis.getState();
   if (project && dirty && !(await askYesNo(t('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?')))) return false;
   try {
