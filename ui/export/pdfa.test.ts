@@ -6,6 +6,8 @@ import { join } from 'node:path';
 import { PDFDocument, PDFName, PDFDict, PDFArray, PDFString, StandardFonts, PDFRef } from 'pdf-lib';
 import { convertToPdfA, pdfaFailureText, PdfAError, looksLikePdf } from './pdfa';
 import { srgbProfile } from './icc';
+import { installTranslations } from '../text/i18n';
+import english from '../text/locales/en.json';
 
 const dir = mkdtempSync(join(tmpdir(), 'velmar-pdfa-'));
 const tool = (cmd: string, args: string[]) => execFileSync(cmd, args, { encoding: 'utf8' });
@@ -174,5 +176,15 @@ describe('PDF/A-2b conversion', () => {
     expect(failure).toBeInstanceOf(PdfAError);
     expect(pdfaFailureText(failure)).toMatch(/^PDF\/A non riuscito: ./);
     expect(looksLikePdf(new Uint8Array([0x25, 0x50, 0x44]))).toBe(false);
+  });
+
+  it('shows a failure in the interface language', () => {
+    installTranslations(english, 'en-GB');
+    try {
+      const text = pdfaFailureText(new PdfAError('not-pdf', 'Il file non è un PDF leggibile'));
+      expect(text).toBe(`${english['PDF/A non riuscito: {msg}'].replace('{msg}', english['Il file non è un PDF leggibile'])}`);
+    } finally {
+      installTranslations({}, 'it-IT');
+    }
   });
 });

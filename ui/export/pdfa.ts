@@ -18,7 +18,7 @@ import {
 } from 'pdf-lib';
 import { escapeHtml } from '../text/escape';
 import { srgbProfile } from './icc';
-import { t } from '../text/i18n';
+import { errorText, t } from '../text/i18n';
 
 export const pdfaProducer = 'Velmar PDF/A (pdf-lib)';
 
@@ -53,8 +53,7 @@ export class PdfAError extends Error {
 
 /** The text shown when a conversion fails. */
 export function pdfaFailureText(error: unknown): string {
-  const msg = error instanceof Error ? error.message : String(error);
-  return t('PDF/A non riuscito: {msg}', { msg });
+  return t('PDF/A non riuscito: {msg}', { msg: errorText(error) });
 }
 
 /** True when bytes begin like a PDF file. */
