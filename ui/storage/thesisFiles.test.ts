@@ -236,6 +236,77 @@ describe('safety copy and write-back', () => {
     stop();
   });
 
+  it('catches typing without a pause: the first write comes at most 5 seconds after the first change', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), '/t.velmar');
+    const typedAt: number[] = [];
+    for (let elapsed = 0; elapsed < 12000; elapsed += 300) {
+      store().updateMeta({ subtitle: `s${elapsed}` });
+      typedAt.push(elapsed);
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    const writes = host.callsOf('autosave_write').map((call) => JSON.parse(call.args.contents as string).meta.subtitle as string);
+    // 0–5 s, 5–10 s: each write holds what was typed up to its moment.
+    expect(writes).toEqual(['s4800', 's9900']);
+    stop();
+  });
+
+  it('a slow write arms no further write; changes made during it are written after it', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), null);
+    let release: () => void = () => {};
+    host.before = (call) => {
+      if (call.cmd !== 'autosave_write') return undefined;
+      return new Promise<void>((resolve) => (release = resolve));
+    };
+    store().updateMeta({ subtitle: 'uno' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    // The write stalls for 10 s; a change meanwhile does not start a second write.
+    await vi.advanceTimersByTimeAsync(1000);
+    store().updateMeta({ subtitle: 'due' });
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    host.before = null;
+    release();
+    // That change has waited long enough: it is written as soon as the stalled write ends.
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.callsOf('autosave_write')).toHaveLength(2);
+    expect(JSON.parse(host.autosave!).meta.subtitle).toBe('due');
+    // A thesis without a file stays dirty, and without a change nothing is written again.
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(store().dirty).toBe(true);
+    expect(host.callsOf('autosave_write')).toHaveLength(2);
+    stop();
+  });
+
+  it('shows a failing background write once, and again only after one succeeded', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), '/t.velmar');
+    host.failures.set('write_text_file', 'No space left on device (os error 28)');
+    const failed = { text: 'Salvataggio non riuscito: No space left on device (os error 28)', kind: 'error' };
+    store().updateMeta({ subtitle: 'uno' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(toast()).toMatchObject(failed);
+    useNotices.setState({ toast: null });
+    store().updateMeta({ subtitle: 'due' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.callsOf('write_text_file')).toHaveLength(2);
+    expect(toast()).toBeNull();
+    host.failures.delete('write_text_file');
+    store().updateMeta({ subtitle: 'tre' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(store().dirty).toBe(false);
+    host.failures.set('write_text_file', 'No space left on device (os error 28)');
+    store().updateMeta({ subtitle: 'quattro' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(toast()).toMatchObject(failed);
+    stop();
+  });
+
   it('writes a protected thesis sealed to the file and the safety copy, and offers it back', async () => {
     vi.useFakeTimers();
     store().load(stored('Segreta'), '/s.velmar');

@@ -18,6 +18,8 @@ const autosaveKey = 'velmar.autosave';
 const autosavePathKey = 'velmar.autosavePath';
 /** Delay after the last change before the safety copy and the write-back run. */
 export const autosaveDelay = 2000;
+/** Longest wait after the first unsaved change, so that continuous typing is caught too. */
+export const autosaveMaxWait = 5000;
 
 // Hooks filled in by other features.
 let flushEditor: () => void = () => {};
@@ -377,6 +379,17 @@ export async function resumeProtectedAutosave(): Promise<boolean> {
   }
 }
 
+// A failing background write is shown once, like a failed save, and again only after a
+// background write has succeeded in between.
+let backgroundFailureShown = false;
+
+function backgroundWriteFailed(error: unknown): void {
+  console.warn('Copia automatica non riuscita:', messageOf(error));
+  if (backgroundFailureShown) return;
+  backgroundFailureShown = true;
+  notify(t('Salvataggio non riuscito: {msg}', { msg: userMessage(error) }), 'error');
+}
+
 /**
  * The safety copy and, inside the host, the write-back to the thesis's own file. Marks the
  * thesis saved only when the store still holds the object that was written.
@@ -390,47 +403,78 @@ export async function runAutosave(): Promise<void> {
     // Protection changed while sealing: whoever changed it writes the copy and the file.
     if (protectionOf() !== protection) return;
     await writeSafetyCopy(data, filePath);
-    if (!filePath || !isHost()) return;
-    if (protectionOf() !== protection) return;
-    if (!protection && !(await mayWritePlainOver(filePath))) {
-      console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
-      return;
+    if (filePath && isHost() && protectionOf() === protection) {
+      if (!protection && !(await mayWritePlainOver(filePath))) {
+        console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
+        return;
+      }
+      await saveFile({
+        path: filePath,
+        defaultName: defaultThesisFileName(project.meta.title),
+        filters: [thesisFilter],
+        data,
+        mime: 'application/json',
+      });
+      noteWritten(filePath, protection !== null);
+      const now = useThesis.getState();
+      if (now.project === project && now.filePath === filePath) now.markSaved();
     }
-    await saveFile({
-      path: filePath,
-      defaultName: defaultThesisFileName(project.meta.title),
-      filters: [thesisFilter],
-      data,
-      mime: 'application/json',
-    });
-    noteWritten(filePath, protection !== null);
-    const now = useThesis.getState();
-    if (now.project === project && now.filePath === filePath) now.markSaved();
+    backgroundFailureShown = false;
   } catch (error) {
-    console.warn('Copia automatica non riuscita:', messageOf(error));
+    backgroundWriteFailed(error);
   }
 }
 
 /**
- * Runs the safety copy 2 seconds after the last change while a thesis is open and dirty,
- * and at once when the page unloads with a dirty thesis. Answers the uninstaller.
+ * Runs the safety copy while a thesis is open and dirty: 2 seconds after the last change,
+ * and at most 5 seconds after the first unsaved one, so that typing without pause is saved
+ * too; at once when the page unloads with a dirty thesis. Only changes of the thesis arm
+ * the timer, never a write itself: changes made while a write runs start the next wait
+ * when it ends. Answers the uninstaller.
  */
 export function installAutosave(): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
-  const restart = () => {
+  let firstChangeAt: number | null = null;
+  let lastChangeAt = 0;
+  let running = false;
+  const stopTimer = () => {
     if (timer) clearTimeout(timer);
     timer = null;
+  };
+  const arm = () => {
+    stopTimer();
+    if (running || firstChangeAt === null) return;
+    const due = Math.min(lastChangeAt + autosaveDelay, firstChangeAt + autosaveMaxWait);
+    timer = setTimeout(() => void fire(), Math.max(0, due - Date.now()));
+  };
+  const fire = async () => {
+    timer = null;
+    firstChangeAt = null;
+    running = true;
+    try {
+      await runAutosave();
+    } finally {
+      running = false;
+    }
+    if (useThesis.getState().dirty) arm();
+    else firstChangeAt = null;
+  };
+  const changed = () => {
     const { project, dirty } = useThesis.getState();
-    if (project && dirty)
-      timer = setTimeout(() => {
-        timer = null;
-        void runAutosave();
-      }, autosaveDelay);
+    if (!project || !dirty) {
+      firstChangeAt = null;
+      stopTimer();
+      return;
+    }
+    const now = Date.now();
+    firstChangeAt ??= now;
+    lastChangeAt = now;
+    arm();
   };
   const unsubscribe = useThesis.subscribe((state, previous) => {
-    if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) restart();
+    if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) changed();
   });
-  restart();
+  changed();
   const onUnload = (event: BeforeUnloadEvent) => {
     flushPendingEdits();
     const { project, filePath, dirty } = useThesis.getState();
@@ -444,7 +488,7 @@ export function installAutosave(): () => void {
   if (hasWindow) window.addEventListener('beforeunload', onUnload);
   return () => {
     unsubscribe();
-    if (timer) clearTimeout(timer);
+    stopTimer();
     if (hasWindow) window.removeEventListener('beforeunload', onUnload);
   };
 }
