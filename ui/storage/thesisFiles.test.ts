@@ -86,7 +86,7 @@ describe('saving', () => {
     expect(await saveThesis()).toBe(false);
     expect(toast()).toBeNull();
     host.dialogAnswers.push('/x.velmar');
-    host.failures.set('write_text_file', 'Permission denied (os error 13)');
+    host.failures.set('write_file', 'Permission denied (os error 13)');
     expect(await saveThesis()).toBe(false);
     expect(toast()).toMatchObject({ text: 'Salvataggio non riuscito: Permission denied (os error 13)', kind: 'error' });
   });
@@ -95,7 +95,7 @@ describe('saving', () => {
     store().load(stored('T'), '/t.velmar');
     store().updateMeta({ title: 'Uno' });
     host.before = (call) => {
-      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Due' });
+      if (call.cmd === 'write_file') store().updateMeta({ title: 'Due' });
     };
     expect(await saveThesis()).toBe(true);
     expect(store().dirty).toBe(true);
@@ -206,9 +206,11 @@ describe('safety copy and write-back', () => {
     await vi.advanceTimersByTimeAsync(1500);
     store().updateMeta({ title: 'Due' });
     await vi.advanceTimersByTimeAsync(1999);
-    expect(host.callsOf('autosave_write')).toHaveLength(0);
+    expect(host.safetyCopies()).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
-    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    // One request carries the file and the safety copy.
+    expect(host.calls.map((call) => call.cmd)).toEqual(['read_file', 'write_file']);
+    expect(host.safetyCopies()).toHaveLength(1);
     expect(host.files.get('/t.velmar')).toBe(host.autosave);
     expect(storage.getItem('velmar.autosavePath')).toBe('/t.velmar');
     expect(store().dirty).toBe(false);
@@ -228,7 +230,7 @@ describe('safety copy and write-back', () => {
 
     store().setFilePath('/t.velmar');
     host.before = (call) => {
-      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Tre' });
+      if (call.cmd === 'write_file') store().updateMeta({ title: 'Tre' });
     };
     await vi.advanceTimersByTimeAsync(2000);
     expect(host.files.has('/t.velmar')).toBe(true);
@@ -246,7 +248,7 @@ describe('safety copy and write-back', () => {
       typedAt.push(elapsed);
       await vi.advanceTimersByTimeAsync(300);
     }
-    const writes = host.callsOf('autosave_write').map((call) => JSON.parse(call.args.contents as string).meta.subtitle as string);
+    const writes = host.safetyCopies().map((text) => JSON.parse(text).meta.subtitle as string);
     // 0–5 s, 5–10 s: each write holds what was typed up to its moment.
     expect(writes).toEqual(['s4800', 's9900']);
     stop();
@@ -286,7 +288,7 @@ describe('safety copy and write-back', () => {
     vi.useFakeTimers();
     const stop = installAutosave();
     store().load(stored('T'), '/t.velmar');
-    host.failures.set('write_text_file', 'No space left on device (os error 28)');
+    host.failures.set('write_file', 'No space left on device (os error 28)');
     const failed = { text: 'Salvataggio non riuscito: No space left on device (os error 28)', kind: 'error' };
     store().updateMeta({ subtitle: 'uno' });
     await vi.advanceTimersByTimeAsync(2000);
@@ -294,13 +296,13 @@ describe('safety copy and write-back', () => {
     useNotices.setState({ toast: null });
     store().updateMeta({ subtitle: 'due' });
     await vi.advanceTimersByTimeAsync(2000);
-    expect(host.callsOf('write_text_file')).toHaveLength(2);
+    expect(host.callsOf('write_file')).toHaveLength(2);
     expect(toast()).toBeNull();
-    host.failures.delete('write_text_file');
+    host.failures.delete('write_file');
     store().updateMeta({ subtitle: 'tre' });
     await vi.advanceTimersByTimeAsync(2000);
     expect(store().dirty).toBe(false);
-    host.failures.set('write_text_file', 'No space left on device (os error 28)');
+    host.failures.set('write_file', 'No space left on device (os error 28)');
     store().updateMeta({ subtitle: 'quattro' });
     await vi.advanceTimersByTimeAsync(2000);
     expect(toast()).toMatchObject(failed);
@@ -429,10 +431,10 @@ describe('the safety copy follows the protection at once', () => {
   it('ends sealed when protection is switched on during a write-back', async () => {
     store().load(stored('Corsa'), '/race.velmar');
     store().updateMeta({ subtitle: 'x' });
-    // The write-back starts unprotected; protection is switched on while the copy is written.
+    // The write-back starts unprotected; protection is switched on while the copy and the file are written.
     let enabling: Promise<string> | null = null;
     host.before = (call) => {
-      if (call.cmd === 'autosave_write' && !enabling) enabling = enableProtection('password1');
+      if (call.cmd === 'write_file' && !enabling) enabling = enableProtection('password1');
     };
     await runAutosave();
     await enabling;

@@ -1,15 +1,15 @@
 // Saving and opening thesis files, the safety copy with the 2-second write-back, resuming
 // the safety copy, and the hooks that other features plug into (editor flush, backup).
 
-import { invoke, isHost } from '../bridge/bridge';
+import { hasByteTransport, invoke, invokeBytes, isHost } from '../bridge/bridge';
 import { normalizeThesis } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
 import { dateLocale, t } from '../text/i18n';
 import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
-import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, thesisFilter } from './fileformat';
-import { pickTextFile, readTextPath, saveFile } from './fileops';
+import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, serializeThesisBlob, thesisFilter } from './fileformat';
+import { bodyOf, pickTextFile, readPathBytes, readTextPath, saveFile } from './fileops';
 import { readLocal, removeLocal, writeLocal } from './localstore';
 import { askUnlock } from './lockStore';
 import { recentAdd, recentRemove } from './recent';
@@ -75,10 +75,13 @@ function userMessage(error: unknown): string {
 
 const protectionOf = (): ProtectionState | null => useThesis.getState().crypto as ProtectionState | null;
 
-/** The text written for a thesis: the file text, sealed when the thesis is protected. */
-export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string> {
-  const plain = serializeThesis(thesis);
-  return protection ? sealWithState(plain, protection) : plain;
+/**
+ * What is written for a thesis: the file text, sealed when the thesis is protected. A plain
+ * thesis goes to the host as bytes built from the remembered bytes of its unchanged parts.
+ */
+export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string | Blob> {
+  if (protection) return sealWithState(serializeThesis(thesis), protection);
+  return hasByteTransport() ? serializeThesisBlob(thesis) : serializeThesis(thesis);
 }
 
 // A plain text is never written over a thesis file that holds an envelope, unless the user
@@ -96,17 +99,25 @@ const marks = (mark: FileMark | null, path: string): boolean =>
   mark !== null && mark.path === path && mark.session === useThesis.getState().session;
 const markOf = (path: string): FileMark => ({ path, session: useThesis.getState().session });
 
+const plainThesisStart = new TextEncoder().encode('{"format":"velmar"');
+
+function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
+  return bytes.length >= prefix.length && prefix.every((byte, i) => bytes[i] === byte);
+}
+
 /** True when a plain thesis text may be written to the path: its file holds no envelope, or the user switched protection off. */
 async function mayWritePlainOver(path: string): Promise<boolean> {
   if (marks(plainConsent, path) || marks(plainSeen, path)) return true;
-  let text: string;
+  let bytes: Uint8Array;
   try {
-    text = await readTextPath(path);
+    bytes = await readPathBytes(path);
   } catch {
     // A missing file holds no envelope; an unreadable one will refuse the write as well.
     return true;
   }
-  if (isEncrypted(text)) return false;
+  // A plain thesis file says so in its first key: no need to decode and parse all of it.
+  const plainStart = startsWith(bytes, plainThesisStart);
+  if (!plainStart && isEncrypted(new TextDecoder().decode(bytes))) return false;
   plainSeen = markOf(path);
   return true;
 }
@@ -248,25 +259,31 @@ async function openThesisNow(path?: string): Promise<boolean> {
   }
 }
 
-/** Writes the safety copy (sealed when protected); answers the text written. */
-export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string> {
+/** Writes the safety copy (sealed when protected); answers what was written. */
+export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string | Blob> {
   const data = await thesisFileData(thesis, protection);
   await writeSafetyCopy(data, filePath);
   return data;
 }
 
-async function writeSafetyCopy(data: string, filePath: string | null): Promise<void> {
+function rememberCopyPath(filePath: string | null): void {
   if (filePath) writeLocal(autosavePathKey, filePath);
   else removeLocal(autosavePathKey);
+}
+
+async function writeSafetyCopy(data: string | Blob, filePath: string | null): Promise<void> {
+  rememberCopyPath(filePath);
   // A full local storage is ignored: the copy is a safety net, not the file.
-  if (isHost()) await invoke('autosave_write', { contents: data });
-  else writeLocal(autosaveKey, data);
+  if (hasByteTransport()) await invokeBytes('autosave_write', {}, bodyOf(data));
+  else if (isHost()) await invoke('autosave_write', { contents: typeof data === 'string' ? data : await data.text() });
+  else writeLocal(autosaveKey, typeof data === 'string' ? data : await data.text());
 }
 
 /** Empties the safety copy; the welcome screen then offers nothing to resume. */
 async function clearSafetyCopy(): Promise<void> {
   removeLocal(autosavePathKey);
-  if (isHost()) await invoke('autosave_write', { contents: '' });
+  if (hasByteTransport()) await invokeBytes('autosave_write', {}, new Uint8Array(0));
+  else if (isHost()) await invoke('autosave_write', { contents: '' });
   else removeLocal(autosaveKey);
 }
 
@@ -295,6 +312,7 @@ export async function rewriteSafetyCopy(): Promise<void> {
 export async function autosaveRead(): Promise<string | null> {
   if (!isHost()) return readLocal(autosaveKey);
   try {
+    if (hasByteTransport()) return new TextDecoder().decode(await invokeBytes('autosave_read')) || null;
     return (await invoke<string | null>('autosave_read')) ?? null;
   } catch (error) {
     console.warn('Copia automatica non leggibile:', messageOf(error));
@@ -402,19 +420,28 @@ export async function runAutosave(): Promise<void> {
     const data = await thesisFileData(project, protection);
     // Protection changed while sealing: whoever changed it writes the copy and the file.
     if (protectionOf() !== protection) return;
-    await writeSafetyCopy(data, filePath);
-    if (filePath && isHost() && protectionOf() === protection) {
-      if (!protection && !(await mayWritePlainOver(filePath))) {
-        console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
-        return;
-      }
-      await saveFile({
-        path: filePath,
-        defaultName: defaultThesisFileName(project.meta.title),
-        filters: [thesisFilter],
-        data,
-        mime: 'application/json',
-      });
+    let writeBack = filePath !== null && isHost();
+    if (writeBack && !protection && !(await mayWritePlainOver(filePath!))) {
+      console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
+      writeBack = false;
+    }
+    if (protectionOf() !== protection) return;
+    if (writeBack && hasByteTransport()) {
+      // Sent once: the host writes the same bytes as the safety copy and as the file.
+      rememberCopyPath(filePath);
+      await invokeBytes('write_file', { path: filePath, autosave: true }, bodyOf(data));
+    } else {
+      await writeSafetyCopy(data, filePath);
+      if (writeBack)
+        await saveFile({
+          path: filePath,
+          defaultName: defaultThesisFileName(project.meta.title),
+          filters: [thesisFilter],
+          data,
+          mime: 'application/json',
+        });
+    }
+    if (writeBack && filePath) {
       noteWritten(filePath, protection !== null);
       const now = useThesis.getState();
       if (now.project === project && now.filePath === filePath) now.markSaved();
