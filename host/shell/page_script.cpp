@@ -26,6 +26,31 @@ static constexpr char const* script_body = R"JS(
         throw Object.assign(new Error(answer.message), { code: String(answer.code) });
       });
 
+  // Large values travel as raw request and answer bodies on the app's own scheme.
+  const fetchBytes = window.fetch.bind(window);
+  const decodeText = (bytes) => new TextDecoder().decode(bytes);
+  const send = (cmd, args, given) => {
+    const body = given === undefined || given === null ? new Uint8Array(0) : given;
+    const length = body instanceof Blob ? body.size : body.byteLength;
+    return fetchBytes('/.bridge/' + encodeURIComponent(cmd), {
+      method: 'POST',
+      cache: 'no-store',
+      headers: {
+        'X-Velmar-Token': token,
+        'X-Velmar-Args': encodeURIComponent(JSON.stringify(args === undefined ? {} : args)),
+        'X-Velmar-Length': String(length),
+      },
+      body,
+    }).then(async (response) => {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (response.ok) return bytes;
+      let answer = null;
+      try { answer = JSON.parse(decodeText(bytes)); } catch (_) { answer = null; }
+      if (!answer || typeof answer.message !== 'string') throw new Error('HTTP ' + response.status);
+      throw Object.assign(new Error(answer.message), { code: String(answer.code) });
+    });
+  };
+
   const listen = (name, fn) => {
     if (!listeners.has(name)) listeners.set(name, new Set());
     listeners.get(name).add(fn);
@@ -42,7 +67,7 @@ static constexpr char const* script_body = R"JS(
   };
 
   const host = Object.freeze({
-    invoke, listen,
+    invoke, sendBytes: send, listen,
     automation: config.automation,
     bench: config.bench,
     receivedEvents: config.automation ? received : undefined,

@@ -66,6 +66,11 @@ Result<Json> read_text_or_null(std::string const& path)
 
 }
 
+Result<std::string> autosave_file_path()
+{
+    return TRY(store_folder(CreateFolder::Yes)) + "/" + autosave_name;
+}
+
 Result<void> register_store_commands(CommandRegistry& registry, HostContext&)
 {
     if (sodium_init() < 0)
