@@ -111,25 +111,18 @@ static std::string header_of(SoupMessageHeaders* headers, char const* name)
     return value ? value : "";
 }
 
-// The whole request body; WebKit hands it over as a stream of what the page sent.
-static std::string read_body(WebKitURISchemeRequest* request)
+// A byte request whose body is being read; the body arrives through the event loop, so
+// it is read asynchronously, never with a blocking read on this thread.
+struct PendingByteRequest {
+    AppShell* shell;
+    WebKitURISchemeRequest* request;
+    ByteRequest byte_request;
+};
+
+static void finish_refused(WebKitURISchemeRequest* request)
 {
-    std::string body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream)
-        return body;
-    std::size_t const chunk = std::size_t(1) << 20;
-    for (;;) {
-        std::size_t old_size = body.size();
-        body.resize(old_size + chunk);
-        gsize read = 0;
-        gboolean ok = g_input_stream_read_all(stream, body.data() + old_size, chunk, &read, nullptr, nullptr);
-        body.resize(old_size + read);
-        if (!ok || read < chunk)
-            break;
-    }
-    g_object_unref(stream);
-    return body;
+    auto text = encode_error_for_page(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
+    finish_with_bytes(request, 403, "application/json", text, false);
 }
 
 void AppShell::on_byte_request(WebKitURISchemeRequest* request, std::string const& path)
@@ -137,22 +130,57 @@ void AppShell::on_byte_request(WebKitURISchemeRequest* request, std::string cons
     // Requests from another view, or while the window shows anything but the app, carry
     // no secret worth checking.
     if (webkit_uri_scheme_request_get_web_view(request) != m_web_view || !is_app_page_loaded() || !m_byte_bridge) {
-        auto text = encode_error_for_page(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
-        finish_with_bytes(request, 403, "application/json", text, false);
+        finish_refused(request);
         return;
     }
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     char const* method = webkit_uri_scheme_request_get_http_method(request);
-    ByteRequest byte_request {
-        method ? method : "",
-        path,
-        header_of(headers, "Origin"),
-        header_of(headers, "X-Velmar-Token"),
-        header_of(headers, "X-Velmar-Args"),
-        header_of(headers, "X-Velmar-Length"),
-        read_body(request),
-    };
-    g_object_ref(request);
+    auto* pending = new PendingByteRequest { this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+        ByteRequest {
+            method ? method : "",
+            path,
+            header_of(headers, "Origin"),
+            header_of(headers, "X-Velmar-Token"),
+            header_of(headers, "X-Velmar-Args"),
+            header_of(headers, "X-Velmar-Length"),
+            {},
+        } };
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        dispatch_byte_request(pending);
+        return;
+    }
+    GOutputStream* sink = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* pending = static_cast<PendingByteRequest*>(data);
+            GOutputStream* sink = G_OUTPUT_STREAM(source);
+            gssize read = g_output_stream_splice_finish(sink, result, nullptr);
+            if (read >= 0) {
+                auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+                auto const* bytes = static_cast<char const*>(g_memory_output_stream_get_data(memory));
+                pending->byte_request.body.assign(bytes ? bytes : "", g_memory_output_stream_get_data_size(memory));
+            }
+            // A body that could not be read fails the length check and writes nothing.
+            g_object_unref(sink);
+            pending->shell->dispatch_byte_request(pending);
+        },
+        pending);
+    g_object_unref(body);
+}
+
+void AppShell::dispatch_byte_request(void* opaque)
+{
+    auto* pending = static_cast<PendingByteRequest*>(opaque);
+    WebKitURISchemeRequest* request = pending->request;
+    ByteRequest byte_request = std::move(pending->byte_request);
+    delete pending;
+    if (!m_byte_bridge) {
+        finish_refused(request);
+        g_object_unref(request);
+        return;
+    }
     m_byte_bridge->dispatch(std::move(byte_request), [request](ByteAnswer answer) {
         finish_with_bytes(request, answer.status, answer.content_type, std::move(answer.body), false);
         g_object_unref(request);

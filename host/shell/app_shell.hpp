@@ -52,6 +52,7 @@ public:
     void on_script_message(char const* text, void* reply);
     bool is_app_page_loaded() const;
     void on_byte_request(WebKitURISchemeRequest* request, std::string const& path);
+    void dispatch_byte_request(void* pending);
 
 private:
     ShellOptions m_options;

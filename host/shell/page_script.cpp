@@ -29,16 +29,18 @@ static constexpr char const* script_body = R"JS(
   // Large values travel as raw request and answer bodies on the app's own scheme.
   const fetchBytes = window.fetch.bind(window);
   const decodeText = (bytes) => new TextDecoder().decode(bytes);
-  const send = (cmd, args, given) => {
-    const body = given === undefined || given === null ? new Uint8Array(0) : given;
-    const length = body instanceof Blob ? body.size : body.byteLength;
+  // A Blob is read into bytes first: WebKit does not hand a Blob body to a scheme handler.
+  const bytesOf = async (given) =>
+    given === undefined || given === null ? new Uint8Array(0) : given instanceof Blob ? new Uint8Array(await given.arrayBuffer()) : given;
+  const send = async (cmd, args, given) => {
+    const body = await bytesOf(given);
     return fetchBytes('/.bridge/' + encodeURIComponent(cmd), {
       method: 'POST',
       cache: 'no-store',
       headers: {
         'X-Velmar-Token': token,
         'X-Velmar-Args': encodeURIComponent(JSON.stringify(args === undefined ? {} : args)),
-        'X-Velmar-Length': String(length),
+        'X-Velmar-Length': String(body.byteLength),
       },
       body,
     }).then(async (response) => {

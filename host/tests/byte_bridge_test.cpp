@@ -98,7 +98,12 @@ TEST(ByteBridge, RefusesCallersThatAreNotTheAppPage)
         { "longer secret", with([](ByteRequest& r) { r.token += "x"; }), 403 },
         { "another origin", with([](ByteRequest& r) { r.origin = "https://example.org"; }), 403 },
         { "an opaque origin (sandboxed frame)", with([](ByteRequest& r) { r.origin = "null"; }), 403 },
-        { "no origin", with([](ByteRequest& r) { r.origin.clear(); }), 403 },
+        { "no origin and no secret", with([](ByteRequest& r) {
+             r.origin.clear();
+             r.token.clear();
+         }),
+            403 },
+        { "a preflight", with([](ByteRequest& r) { r.method = "OPTIONS"; }), 405 },
         { "the app's scheme on another host", with([](ByteRequest& r) { r.origin = "velmar://evil"; }), 403 },
         { "a GET", with([](ByteRequest& r) { r.method = "GET"; }), 405 },
     };
@@ -110,6 +115,14 @@ TEST(ByteBridge, RefusesCallersThatAreNotTheAppPage)
     }
     EXPECT_EQ(harness.send(page).status, 200);
     EXPECT_EQ(slurp(target), "dati");
+    // WebKit sends the app's own requests without an Origin header.
+    EXPECT_EQ(harness.send(with([](ByteRequest& r) {
+        r.origin.clear();
+        r.body = "altro";
+        r.length = "5";
+    })).status,
+        200);
+    EXPECT_EQ(slurp(target), "altro");
 }
 
 TEST(ByteBridge, CarriesBytesBothWaysUnchanged)

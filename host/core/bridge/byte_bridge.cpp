@@ -93,7 +93,8 @@ void ByteBridge::dispatch(ByteRequest request, std::function<void(ByteAnswer)> a
         answer(error_answer(refused, 405));
         return;
     }
-    if (request.origin != m_origin || !same_secret(request.token, m_secret)) {
+    bool const own_origin = request.origin.empty() || request.origin == m_origin;
+    if (!own_origin || !same_secret(request.token, m_secret)) {
         answer(error_answer(refused, 403));
         return;
     }

@@ -20,8 +20,11 @@ namespace velmar {
 // The header `X-Velmar-Length` gives the body's size: a body that arrives shorter or
 // longer is refused before any command runs, so a lost body never empties a file.
 //
-// It is guarded like the JSON bridge: only POST, only from the app's own origin, only
-// with the secret that the app's top frame alone receives.
+// It is guarded like the JSON bridge: only POST, only with the secret that the app's top
+// frame alone receives, and only from the app's own origin. WebKit sends no Origin header
+// with the app's own requests to its scheme (the shell checks that the request comes from
+// the window showing the app's page); an Origin that is present must be the app's. Another
+// origin cannot send the secret's header at all: that needs a preflight, which is refused.
 struct ByteRequest {
     std::string method;
     std::string path;
