@@ -183,17 +183,49 @@ export function serializeThesis(thesis: Thesis): string {
 
 const pieceBlobs = new WeakMap<object, Blob>();
 
+function pieceBlob(piece: { value: object; text: string }): Blob {
+  let blob = pieceBlobs.get(piece.value);
+  if (!blob) {
+    blob = new Blob([piece.text]);
+    pieceBlobs.set(piece.value, blob);
+  }
+  return blob;
+}
+
+/**
+ * Fills the remembered texts and bytes of a freshly opened thesis one image, attachment
+ * or chapter at a time, each in a task of its own, so that the first save after opening
+ * does not serialise tens of megabytes in one go. Answers the function that stops it.
+ */
+export function warmThesisFile(thesis: Thesis, asBytes: boolean): () => void {
+  const queue: Array<() => void> = [];
+  for (const list of [thesis.images, thesis.attachments]) {
+    for (const item of Array.isArray(list) ? list : []) {
+      if (item && typeof item === 'object')
+        queue.push(() => (asBytes ? pieceBlob({ value: item, text: plainJson(item) }) : plainJson(item)));
+    }
+  }
+  for (const chapter of Array.isArray(thesis.chapters) ? thesis.chapters : []) {
+    if (chapter && typeof chapter === 'object')
+      queue.push(() => (asBytes ? pieceBlob({ value: chapter, text: chapterJson(chapter) }) : chapterJson(chapter)));
+  }
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const next = () => {
+    const step = queue.shift();
+    if (!step) return;
+    step();
+    timer = setTimeout(next, 0);
+  };
+  timer = setTimeout(next, 0);
+  return () => {
+    queue.length = 0;
+    if (timer) clearTimeout(timer);
+  };
+}
+
 /** The thesis file as bytes (UTF-8), reusing the bytes of unchanged chapters, images and attachments. */
 export function serializeThesisBlob(thesis: Thesis): Blob {
-  const parts = thesisFilePieces(thesis).map((piece) => {
-    if (typeof piece === 'string') return piece;
-    let blob = pieceBlobs.get(piece.value);
-    if (!blob) {
-      blob = new Blob([piece.text]);
-      pieceBlobs.set(piece.value, blob);
-    }
-    return blob;
-  });
+  const parts = thesisFilePieces(thesis).map((piece) => (typeof piece === 'string' ? piece : pieceBlob(piece)));
   return new Blob(parts, { type: 'application/json' });
 }
 

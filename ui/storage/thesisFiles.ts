@@ -8,7 +8,15 @@ import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
 import { dateLocale, t } from '../text/i18n';
 import { BrokenEnvelope, CryptoUnavailable, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState } from './envelope';
-import { defaultThesisFileName, InvalidThesisError, parseThesis, serializeThesis, serializeThesisBlob, thesisFilter } from './fileformat';
+import {
+  defaultThesisFileName,
+  InvalidThesisError,
+  parseThesis,
+  serializeThesis,
+  serializeThesisBlob,
+  thesisFilter,
+  warmThesisFile,
+} from './fileformat';
 import { bodyOf, pickTextFile, readPathBytes, readTextPath, saveFile } from './fileops';
 import { readLocal, removeLocal, writeLocal } from './localstore';
 import { askUnlock } from './lockStore';
@@ -498,7 +506,13 @@ export function installAutosave(): () => void {
     lastChangeAt = now;
     arm();
   };
+  let stopWarming: () => void = () => {};
   const unsubscribe = useThesis.subscribe((state, previous) => {
+    if (state.session !== previous.session) {
+      // A thesis was opened: prepare its file text in small steps, before the first save needs it.
+      stopWarming();
+      if (state.project) stopWarming = warmThesisFile(state.project, hasByteTransport());
+    }
     if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) changed();
   });
   changed();
@@ -515,6 +529,7 @@ export function installAutosave(): () => void {
   if (hasWindow) window.addEventListener('beforeunload', onUnload);
   return () => {
     unsubscribe();
+    stopWarming();
     stopTimer();
     if (hasWindow) window.removeEventListener('beforeunload', onUnload);
   };
