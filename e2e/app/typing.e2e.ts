@@ -74,7 +74,7 @@ function pageProcess(app: AppSession): number {
     .split('\n')
     .map((line) => line.trim().split(/\s+/));
   const descendants = new Set([app.pid()]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [pid, ppid] of rows) {
       if (descendants.has(Number(ppid)) && !descendants.has(Number(pid))) {
@@ -161,7 +161,14 @@ describe('typing in a 300-page thesis', () => {
     await finished(typist);
     const longTasks = watch.stop();
 
-    const typed = await app.execute<string>(lastEditorParagraph);
+    const typed = await waitFor(
+      'every character in the editor',
+      async () => {
+        const shown = await app!.execute<string>(lastEditorParagraph);
+        return shown.length >= text.length ? shown : undefined;
+      },
+      30_000,
+    ).catch(async () => app!.execute<string>(lastEditorParagraph));
     expect(typed).toBe(text);
     // Both copies were written while the typing went on, and hold every character after it.
     await waitFor('the file', async () => (lastParagraphOf(readIfThere(thesisFile)) === text ? true : undefined), 30_000);

@@ -151,7 +151,8 @@ void AppShell::on_byte_request(WebKitURISchemeRequest* request, std::string cons
         return;
     }
     GOutputStream* sink = g_memory_output_stream_new_resizable();
-    g_output_stream_splice_async(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+    g_output_stream_splice_async(
+        sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
         G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* pending = static_cast<PendingByteRequest*>(data);

@@ -117,10 +117,11 @@ TEST(ByteBridge, RefusesCallersThatAreNotTheAppPage)
     EXPECT_EQ(slurp(target), "dati");
     // WebKit sends the app's own requests without an Origin header.
     EXPECT_EQ(harness.send(with([](ByteRequest& r) {
-        r.origin.clear();
-        r.body = "altro";
-        r.length = "5";
-    })).status,
+                         r.origin.clear();
+                         r.body = "altro";
+                         r.length = "5";
+                     }))
+                  .status,
         200);
     EXPECT_EQ(slurp(target), "altro");
 }
@@ -213,12 +214,13 @@ TEST(CommandQueue, QueuedCommandsRunInOrderOffTheCallingThread)
     std::vector<int> order;
     std::vector<std::thread::id> threads;
     ASSERT_FALSE(registry.add("step", [&](CommandArgs const& args) -> Result<Json> {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::lock_guard lock(mutex);
-        order.push_back(static_cast<int>(TRY(args.number("n"))));
-        threads.push_back(std::this_thread::get_id());
-        return Json(nullptr);
-    }).is_error());
+                             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             std::lock_guard lock(mutex);
+                             order.push_back(static_cast<int>(TRY(args.number("n"))));
+                             threads.push_back(std::this_thread::get_id());
+                             return Json(nullptr);
+                         })
+                     .is_error());
     ASSERT_FALSE(registry.add("fails", [](CommandArgs const&) -> Result<Json> { throw std::runtime_error("disco pieno"); }).is_error());
     ASSERT_FALSE(registry.run_on_queue({ "step", "fails" }, queue).is_error());
     EXPECT_TRUE(registry.run_on_queue({ "no_such" }, queue).is_error());
