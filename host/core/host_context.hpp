@@ -2,6 +2,7 @@
 
 #include "app/open_files.hpp"
 #include "platform.hpp"
+#include "serial_queue.hpp"
 #include "task_pool.hpp"
 
 #include <atomic>
@@ -13,6 +14,8 @@ namespace velmar {
 struct HostContext {
     Platform& platform;
     TaskPool& tasks;
+    // File reads and writes, one after another and off the event-loop thread.
+    SerialQueue file_queue { tasks };
     PendingOpenFiles pending_open_files;
     std::atomic<bool> exit_confirmed { false };
     // Started with --automation: end-to-end tests drive the window.

@@ -1,6 +1,7 @@
 #include "app_shell.hpp"
 
 #include "app_config.hpp"
+#include "core_commands.hpp"
 #include "models_scheme.hpp"
 #include "page_script.hpp"
 #include "print_to_pdf.hpp"
@@ -39,7 +40,30 @@ AppShell::~AppShell()
 // ---------------------------------------------------------------------------
 // Stored web UI
 
-static void serve_stored_file(WebKitURISchemeRequest* request, gpointer)
+static void finish_with_bytes(WebKitURISchemeRequest* request, int status, std::string const& mime, std::string body, bool with_csp)
+{
+    auto* text = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), soup_status_get_phrase(static_cast<guint>(status)));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (with_csp)
+        soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+    else
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Content-Type", mime.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+static void serve_stored_file(WebKitURISchemeRequest* request, gpointer data)
 {
     auto fail = [request](int code, char const* message) {
         GError* error = g_error_new_literal(G_IO_ERROR, code, message);
@@ -52,6 +76,10 @@ static void serve_stored_file(WebKitURISchemeRequest* request, gpointer)
     std::string raw_path = uri ? g_uri_get_path(uri) : "";
     if (uri)
         g_uri_unref(uri);
+    if (right_host && ByteBridge::is_bridge_path(raw_path)) {
+        static_cast<AppShell*>(data)->on_byte_request(request, raw_path);
+        return;
+    }
     auto key = right_host ? stored_ui_key(raw_path) : std::nullopt;
     auto file = key ? find_stored_file(stored_ui_files(), *key) : std::nullopt;
     if (!file) {
@@ -63,23 +91,7 @@ static void serve_stored_file(WebKitURISchemeRequest* request, gpointer)
         fail(G_IO_ERROR_FAILED, content.error().message.c_str());
         return;
     }
-    auto* text = new std::string(std::move(content).value());
-    GBytes* bytes = g_bytes_new_with_free_func(
-        text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    std::string mime(file->mime_type);
-    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    soup_message_headers_append(headers, "Content-Type", mime.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers); // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    finish_with_bytes(request, 200, std::string(file->mime_type), std::move(content).value(), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -91,6 +103,89 @@ bool AppShell::is_app_page_loaded() const
     std::string_view current = uri ? uri : "";
     std::string prefix = std::string(ui_origin) + "/";
     return current.starts_with(prefix);
+}
+
+static std::string header_of(SoupMessageHeaders* headers, char const* name)
+{
+    char const* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value ? value : "";
+}
+
+// A byte request whose body is being read; the body arrives through the event loop, so
+// it is read asynchronously, never with a blocking read on this thread.
+struct PendingByteRequest {
+    AppShell* shell;
+    WebKitURISchemeRequest* request;
+    ByteRequest byte_request;
+};
+
+static void finish_refused(WebKitURISchemeRequest* request)
+{
+    auto text = encode_error_for_page(Error { "bridge call refused: caller is not the application page", ErrorCode::Permission });
+    finish_with_bytes(request, 403, "application/json", text, false);
+}
+
+void AppShell::on_byte_request(WebKitURISchemeRequest* request, std::string const& path)
+{
+    // Requests from another view, or while the window shows anything but the app, carry
+    // no secret worth checking.
+    if (webkit_uri_scheme_request_get_web_view(request) != m_web_view || !is_app_page_loaded() || !m_byte_bridge) {
+        finish_refused(request);
+        return;
+    }
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    char const* method = webkit_uri_scheme_request_get_http_method(request);
+    auto* pending = new PendingByteRequest { this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+        ByteRequest {
+            method ? method : "",
+            path,
+            header_of(headers, "Origin"),
+            header_of(headers, "X-Velmar-Token"),
+            header_of(headers, "X-Velmar-Args"),
+            header_of(headers, "X-Velmar-Length"),
+            {},
+        } };
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        dispatch_byte_request(pending);
+        return;
+    }
+    GOutputStream* sink = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* pending = static_cast<PendingByteRequest*>(data);
+            GOutputStream* sink = G_OUTPUT_STREAM(source);
+            gssize read = g_output_stream_splice_finish(sink, result, nullptr);
+            if (read >= 0) {
+                auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+                auto const* bytes = static_cast<char const*>(g_memory_output_stream_get_data(memory));
+                pending->byte_request.body.assign(bytes ? bytes : "", g_memory_output_stream_get_data_size(memory));
+            }
+            // A body that could not be read fails the length check and writes nothing.
+            g_object_unref(sink);
+            pending->shell->dispatch_byte_request(pending);
+        },
+        pending);
+    g_object_unref(body);
+}
+
+void AppShell::dispatch_byte_request(void* opaque)
+{
+    auto* pending = static_cast<PendingByteRequest*>(opaque);
+    WebKitURISchemeRequest* request = pending->request;
+    ByteRequest byte_request = std::move(pending->byte_request);
+    delete pending;
+    if (!m_byte_bridge) {
+        finish_refused(request);
+        g_object_unref(request);
+        return;
+    }
+    m_byte_bridge->dispatch(std::move(byte_request), [request](ByteAnswer answer) {
+        finish_with_bytes(request, answer.status, answer.content_type, std::move(answer.body), false);
+        g_object_unref(request);
+    });
 }
 
 struct PendingReply {
@@ -255,6 +350,8 @@ Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
 {
     m_host = &host;
     m_dispatcher = std::make_unique<Dispatcher>(registry, *this, m_secret);
+    m_byte_bridge = std::make_unique<ByteBridge>(m_secret, ui_origin, *this, host.file_queue);
+    TRY(register_byte_commands(*m_byte_bridge));
 
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/byte_bridge.hpp"
 #include "bridge/command_registry.hpp"
 #include "bridge/dispatcher.hpp"
 #include "host_context.hpp"
@@ -10,6 +11,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace velmar::shell {
 
@@ -49,12 +51,15 @@ public:
     void on_window_destroyed();
     void on_script_message(char const* text, void* reply);
     bool is_app_page_loaded() const;
+    void on_byte_request(WebKitURISchemeRequest* request, std::string const& path);
+    void dispatch_byte_request(void* pending);
 
 private:
     ShellOptions m_options;
     std::string m_secret;
     HostContext* m_host { nullptr };
     std::unique_ptr<Dispatcher> m_dispatcher;
+    std::unique_ptr<ByteBridge> m_byte_bridge;
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_web_view { nullptr };
     int m_exit_code { 0 };

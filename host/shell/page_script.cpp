@@ -26,6 +26,33 @@ static constexpr char const* script_body = R"JS(
         throw Object.assign(new Error(answer.message), { code: String(answer.code) });
       });
 
+  // Large values travel as raw request and answer bodies on the app's own scheme.
+  const fetchBytes = window.fetch.bind(window);
+  const decodeText = (bytes) => new TextDecoder().decode(bytes);
+  // A Blob is read into bytes first: WebKit does not hand a Blob body to a scheme handler.
+  const bytesOf = async (given) =>
+    given === undefined || given === null ? new Uint8Array(0) : given instanceof Blob ? new Uint8Array(await given.arrayBuffer()) : given;
+  const send = async (cmd, args, given) => {
+    const body = await bytesOf(given);
+    return fetchBytes('/.bridge/' + encodeURIComponent(cmd), {
+      method: 'POST',
+      cache: 'no-store',
+      headers: {
+        'X-Velmar-Token': token,
+        'X-Velmar-Args': encodeURIComponent(JSON.stringify(args === undefined ? {} : args)),
+        'X-Velmar-Length': String(body.byteLength),
+      },
+      body,
+    }).then(async (response) => {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (response.ok) return bytes;
+      let answer = null;
+      try { answer = JSON.parse(decodeText(bytes)); } catch (_) { answer = null; }
+      if (!answer || typeof answer.message !== 'string') throw new Error('HTTP ' + response.status);
+      throw Object.assign(new Error(answer.message), { code: String(answer.code) });
+    });
+  };
+
   const listen = (name, fn) => {
     if (!listeners.has(name)) listeners.set(name, new Set());
     listeners.get(name).add(fn);
@@ -42,7 +69,7 @@ static constexpr char const* script_body = R"JS(
   };
 
   const host = Object.freeze({
-    invoke, listen,
+    invoke, sendBytes: send, listen,
     automation: config.automation,
     bench: config.bench,
     receivedEvents: config.automation ? received : undefined,

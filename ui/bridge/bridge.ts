@@ -4,6 +4,8 @@
 /** What the host injects into the app's top frame (see the host's page script). */
 export interface HostTransport {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Calls a byte command: the body goes to the host as raw bytes, the answer's bytes come back. */
+  sendBytes?(cmd: string, args: Record<string, unknown>, body?: Blob | Uint8Array): Promise<Uint8Array>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
   readonly automation?: boolean;
   readonly bench?: boolean;
@@ -47,6 +49,11 @@ export function isHost(): boolean {
   return transport() !== null;
 }
 
+/** True when the host carries large values as raw bytes (`invokeBytes`). */
+export function hasByteTransport(): boolean {
+  return typeof transport()?.sendBytes === 'function';
+}
+
 /** True when the app was started to measure its start-up. */
 export function isBench(): boolean {
   return transport()?.bench === true;
@@ -66,6 +73,22 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   if (!host) throw new BridgeError('unavailable', cmd, `comando "${cmd}" non disponibile fuori dall'app`);
   try {
     return (await host.invoke(cmd, args)) as T;
+  } catch (error) {
+    const text = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+    throw new BridgeError('failed', cmd, text);
+  }
+}
+
+/**
+ * Calls a host command that carries a large value as raw bytes (file contents, the safety
+ * copy) instead of Base64 inside JSON. Resolves with the answer's bytes; rejects like
+ * `invoke`.
+ */
+export async function invokeBytes(cmd: string, args: Record<string, unknown> = {}, body?: Blob | Uint8Array): Promise<Uint8Array> {
+  const host = transport();
+  if (!host?.sendBytes) throw new BridgeError('unavailable', cmd, `comando "${cmd}" non disponibile fuori dall'app`);
+  try {
+    return await host.sendBytes(cmd, args, body);
   } catch (error) {
     const text = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
     throw new BridgeError('failed', cmd, text);

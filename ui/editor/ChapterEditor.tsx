@@ -12,6 +12,7 @@ import { LinkGuard } from './linkguard';
 import { KeepIdsOnEnter } from './keepids';
 import { StoreScheduler, withTopLevelIds, jumpToTarget } from './storing';
 import { contentToDoc } from './loadcontent';
+import { adoptStoredBlocks, docToJson } from './docjson';
 import { holdEditorActions } from './actions';
 import { releaseActiveEditor, setActiveEditor, type ActiveEditor } from './activeeditor';
 import { isApplePlatform, type ViewContext } from './viewcontext';
@@ -110,7 +111,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
       onUpdate: ({ editor: current }) => {
         const chapterId = latest.current.chapterId;
         latest.current.onEdited?.(chapterId);
-        scheduler.changed(() => latest.current.onStore(chapterId, current.getJSON() as DocNode));
+        scheduler.changed(() => latest.current.onStore(chapterId, docToJson(current.state.doc)));
       },
     },
     [],
@@ -149,6 +150,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
     }
     try {
       const doc = contentToDoc(editor.schema, shown);
+      if (primaryLanguage) adoptStoredBlocks(doc, shown);
       const state = EditorState.create({ doc, plugins: editor.state.plugins, selection: Selection.atStart(doc) });
       editor.view.updateState(state);
       // Replacing the state tells no one; an empty change lets the toolbar and notes re-read it.

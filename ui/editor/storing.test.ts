@@ -22,6 +22,19 @@ describe('StoreScheduler', () => {
     expect(writes).toEqual([2]);
   });
 
+  it('stores typing without a pause at most 1 s after the first unstored change', () => {
+    const writes: number[] = [];
+    const scheduler = new StoreScheduler();
+    // A key every 100 ms for 2.5 s: never a 300 ms pause.
+    for (let key = 1; key <= 25; key++) {
+      scheduler.changed(() => writes.push(key));
+      vi.advanceTimersByTime(100);
+    }
+    expect(writes).toEqual([10, 20]);
+    vi.advanceTimersByTime(300);
+    expect(writes).toEqual([10, 20, 25]);
+  });
+
   it('flush stores at once and only once', () => {
     const writes: string[] = [];
     const scheduler = new StoreScheduler();

@@ -5,22 +5,32 @@ import type { ContentNode, DocNode } from '../model/types';
 // When and what the chapter editor stores.
 
 export const STORE_DELAY_MS = 300;
+/** Longest wait after the first unstored change: typing without pause is stored too. */
+export const STORE_MAX_WAIT_MS = 1000;
 
 /**
- * Stores edits 300 ms after the last change (each change restarts the wait), or at once on
- * `flush`. `store` is called with what `read` returns at that moment.
+ * Stores edits 300 ms after the last change (each change restarts the wait) but at most
+ * 1 s after the first unstored one, or at once on `flush`. `store` is called with what
+ * `read` returns at that moment.
  */
 export class StoreScheduler {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private pending: (() => void) | null = null;
+  private firstChangeAt = 0;
 
-  constructor(private readonly delayMs = STORE_DELAY_MS) {}
+  constructor(
+    private readonly delayMs = STORE_DELAY_MS,
+    private readonly maxWaitMs = STORE_MAX_WAIT_MS,
+  ) {}
 
   /** Records a change; `write` runs when the wait ends or at the next flush. */
   changed(write: () => void): void {
+    const now = Date.now();
+    if (this.pending === null) this.firstChangeAt = now;
     this.pending = write;
     if (this.timer !== null) clearTimeout(this.timer);
-    this.timer = setTimeout(() => this.flush(), this.delayMs);
+    const wait = Math.min(this.delayMs, this.firstChangeAt + this.maxWaitMs - now);
+    this.timer = setTimeout(() => this.flush(), Math.max(0, wait));
   }
 
   get hasPending(): boolean {

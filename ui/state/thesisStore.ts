@@ -21,6 +21,7 @@ import type {
   Attachment,
   BlockTranslation,
   Chapter,
+  ContentNode,
   FieldTranslation,
   Freeze,
   ImageRecord,
@@ -156,6 +157,25 @@ function sameFields(a: Thesis, b: Thesis): boolean {
   return keys.every((key) => a[key] === b[key]);
 }
 
+/**
+ * True when a chapter patch would store what the chapter already holds. Content counts as
+ * the same when it keeps every top-level block object: the editor hands back the stored
+ * blocks it did not touch, so a store without an edit leaves the thesis clean.
+ */
+function changesNothing(chapter: Chapter, patch: Partial<Chapter>): boolean {
+  return (Object.keys(patch) as Array<keyof Chapter>).every((key) =>
+    key === 'content' && patch.content ? sameBlocks(chapter.content, patch.content) : patch[key] === chapter[key],
+  );
+}
+
+function sameBlocks(a: ContentNode, b: ContentNode): boolean {
+  if (a === b) return true;
+  if (a.type !== b.type || a.attrs !== b.attrs) return false;
+  const left = a.content ?? [];
+  const right = b.content ?? [];
+  return left.length === right.length && left.every((block, i) => block === right[i]);
+}
+
 const replaceById = <T extends { id: string }>(list: T[], id: string, update: (item: T) => T): T[] => {
   const index = list.findIndex((item) => item.id === id);
   if (index < 0) return list;
@@ -286,6 +306,7 @@ export const useThesis = create<ThesisStore>()((set, get) => {
         const index = thesis.chapters.findIndex((chapter) => chapter.id === id);
         if (index < 0) return thesis;
         const old = thesis.chapters[index];
+        if (changesNothing(old, patch)) return thesis;
         const chapters = thesis.chapters.slice();
         chapters[index] = { ...old, ...patch };
         let next: Thesis = 'numbered' in patch ? withChapters(thesis, chapters) : { ...thesis, chapters };

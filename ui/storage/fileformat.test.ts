@@ -8,8 +8,10 @@ import {
   nestsDeeperThan,
   parseThesis,
   serializeThesis,
+  serializeThesisBlob,
   ThesisTooLarge,
 } from './fileformat';
+import type { Thesis } from '../model/types';
 
 const attachment = (id: string): Attachment => ({
   id,
@@ -56,6 +58,79 @@ describe('serialising', () => {
     });
     const back = normalizeThesis(parseThesis(serializeThesis(withData)));
     expect(back).toEqual(withData);
+  });
+});
+
+describe('the remembered serialisation writes exactly what a fresh one writes', () => {
+  // The file as written before any text was remembered: the format every copy reads.
+  const fresh = (thesis: Thesis): string => {
+    const used = new Set<string>();
+    const visit = (node: ContentNode | null) => {
+      if (!node || typeof node !== 'object') return;
+      if (node.type === 'pdfPage' && typeof node.attrs?.attachmentId === 'string') used.add(node.attrs.attachmentId);
+      node.content?.forEach(visit);
+    };
+    thesis.chapters.forEach((chapter) => chapter?.content && visit(chapter.content));
+    return JSON.stringify({ format: 'velmar', ...thesis, attachments: thesis.attachments.filter((a) => used.has(a.id)) });
+  };
+  const base = thesisWithPages(pdfPage('kept'));
+  const image = { id: 'i', addedAt: 1, name: 'a.png', src: 'data:image/png;base64,AAAA', width: 1, height: 1, license: '', author: '' };
+  const cases: Array<[string, Thesis]> = [
+    ['a plain thesis', base],
+    [
+      'undefined, odd and non-ASCII fields',
+      { ...base, extra: undefined, más: 'è «» \u2028 🙂 "q" \\', list: [undefined, null, 1] } as Thesis,
+    ],
+    [
+      'a field after the attachments, images and an empty chapter list',
+      { ...base, images: [image, image], chapters: [], tail: { a: 1 } } as unknown as Thesis,
+    ],
+    [
+      'chapters with unusual entries',
+      {
+        ...base,
+        chapters: [
+          null,
+          { ...base.chapters[0], content: { type: 'doc' }, note: undefined },
+          {
+            ...base.chapters[0],
+            id: 'z',
+            content: { type: 'doc', content: [null, 3, { type: 'paragraph', attrs: { when: new Date(0) } }] },
+          },
+          { ...base.chapters[0], id: 'w', content: { type: 'pdfPage', attrs: { attachmentId: 'orphan' } } },
+        ],
+      } as unknown as Thesis,
+    ],
+  ];
+  it.each(cases)('%s', async (_name, thesis) => {
+    const text = serializeThesis(thesis);
+    expect(text).toBe(fresh(thesis));
+    expect(serializeThesis(thesis)).toBe(text);
+    expect(await serializeThesisBlob(thesis).text()).toBe(text);
+  });
+
+  it('follows every change made by replacing objects, down to one block', async () => {
+    const first = thesisWithPages(pdfPage('kept'));
+    const paragraph: ContentNode = { type: 'paragraph', content: [{ type: 'text', text: 'uno' }] };
+    const chapter = first.chapters[0];
+    const withText = {
+      ...first,
+      chapters: [{ ...chapter, content: { ...chapter.content, content: [...chapter.content.content!, paragraph] } }],
+    };
+    const texts = [serializeThesis(first), serializeThesis(withText)];
+    const edited = withText.chapters[0];
+    const blocks = edited.content.content!;
+    // One block edited, and the page of the kept attachment removed: the attachment goes too.
+    const next = {
+      ...withText,
+      chapters: [{ ...edited, content: { ...edited.content, content: [{ ...paragraph, content: [{ type: 'text', text: 'due' }] }] } }],
+    };
+    texts.push(serializeThesis(next));
+    expect(texts).toEqual([fresh(first), fresh(withText), fresh(next)]);
+    expect(JSON.parse(texts[2]).attachments).toEqual([]);
+    expect(blocks).toHaveLength(2);
+    expect(await serializeThesisBlob(next).text()).toBe(texts[2]);
+    expect(await serializeThesisBlob(withText).text()).toBe(texts[1]);
   });
 });
 

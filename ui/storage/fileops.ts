@@ -2,8 +2,10 @@
 // commands, in a plain browser through a hidden file input and downloads.
 
 import { base64ToBytes, bytesToBase64 } from '../bridge/base64';
-import { invoke, isHost } from '../bridge/bridge';
+import { hasByteTransport, invoke, invokeBytes, isHost } from '../bridge/bridge';
 import { markText, t } from '../text/i18n';
+
+const encoder = new TextEncoder();
 
 export interface FileFilter {
   name: string;
@@ -22,7 +24,7 @@ export interface PickedBinary {
   bytes: Uint8Array;
 }
 
-export type FileData = string | Uint8Array;
+export type FileData = string | Uint8Array | Blob;
 
 export interface SaveRequest {
   path?: string | null;
@@ -121,11 +123,27 @@ async function pickFiles(filters: FileFilter[], multiple: boolean): Promise<Pick
   return Promise.all(files.map(async (file) => ({ name: file.name, path: null, bytes: new Uint8Array(await file.arrayBuffer()) })));
 }
 
-export function readTextPath(path: string): Promise<string> {
-  return invoke<string>('read_text_file', { path });
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+
+/** The text of a file; a file that is not UTF-8 fails. */
+export async function readTextPath(path: string): Promise<string> {
+  if (!hasByteTransport()) return invoke<string>('read_text_file', { path });
+  const bytes = await invokeBytes('read_file', { path });
+  try {
+    return strictUtf8.decode(bytes);
+  } catch {
+    throw new Error('invalid UTF-8');
+  }
+}
+
+/** The bytes of a file. */
+export async function readPathBytes(path: string): Promise<Uint8Array> {
+  if (!hasByteTransport()) return encoder.encode(await invoke<string>('read_text_file', { path }));
+  return invokeBytes('read_file', { path });
 }
 
 export async function readBinaryPath(path: string): Promise<Uint8Array> {
+  if (hasByteTransport()) return invokeBytes('read_file', { path });
   return base64ToBytes(await invoke<string>('read_binary_file', { path }));
 }
 
@@ -144,8 +162,16 @@ export function download(name: string, data: FileData, mime = 'application/octet
   setTimeout(() => URL.revokeObjectURL(url), 2000);
 }
 
+/** Request body of a byte command: bytes as they are, text as UTF-8. */
+export function bodyOf(data: FileData): Blob | Uint8Array {
+  return typeof data === 'string' ? new Blob([data]) : data;
+}
+
 async function writeData(path: string, data: FileData): Promise<void> {
-  if (typeof data === 'string') await invoke('write_text_file', { path, contents: data });
+  if (hasByteTransport()) await invokeBytes('write_file', { path }, bodyOf(data));
+  else if (typeof data === 'string') await invoke('write_text_file', { path, contents: data });
+  else if (data instanceof Blob)
+    await invoke('write_binary_file', { path, base64: bytesToBase64(new Uint8Array(await data.arrayBuffer())) });
   else await invoke('write_binary_file', { path, base64: bytesToBase64(data) });
 }
 
@@ -168,7 +194,10 @@ export async function saveFile(request: SaveRequest): Promise<SaveResult> {
   return path;
 }
 
-const encoder = new TextEncoder();
+async function bytesOf(data: FileData): Promise<Uint8Array> {
+  if (typeof data === 'string') return encoder.encode(data);
+  return data instanceof Blob ? new Uint8Array(await data.arrayBuffer()) : data;
+}
 
 /** Writes several files into a folder chosen in a dialog, or downloads them one by one. */
 export async function writeFilesToFolder(files: FolderFile[]): Promise<string | 'downloaded' | null> {
@@ -182,7 +211,7 @@ export async function writeFilesToFolder(files: FolderFile[]): Promise<string | 
   const answer = await invoke<string | string[] | null>('dialog_open', { directory: true, ...chooserTexts('folder') });
   const dir = Array.isArray(answer) ? answer[0] : answer;
   if (!dir) return null;
-  const pairs = files.map((file) => [file.name, bytesToBase64(typeof file.data === 'string' ? encoder.encode(file.data) : file.data)]);
+  const pairs = await Promise.all(files.map(async (file) => [file.name, bytesToBase64(await bytesOf(file.data))]));
   await invoke('write_files_in_dir', { dir, files: pairs });
   return dir;
 }

@@ -124,7 +124,7 @@ describe('saving', () => {
     expect(await saveThesis()).toBe(false);
     expect(toast()).toBeNull();
     host.dialogAnswers.push('/x.velmar');
-    host.failures.set('write_text_file', 'Permission denied (os error 13)');
+    host.failures.set('write_file', 'Permission denied (os error 13)');
     expect(await saveThesis()).toBe(false);
     expect(toast()).toMatchObject({ text: 'Salvataggio non riuscito: Permission denied (os error 13)', kind: 'error' });
   });
@@ -133,7 +133,7 @@ describe('saving', () => {
     store().load(stored('T'), '/t.velmar');
     store().updateMeta({ title: 'Uno' });
     host.before = (call) => {
-      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Due' });
+      if (call.cmd === 'write_file') store().updateMeta({ title: 'Due' });
     };
     expect(await saveThesis()).toBe(true);
     expect(store().dirty).toBe(true);
@@ -311,9 +311,11 @@ describe('safety copy and write-back', () => {
     await vi.advanceTimersByTimeAsync(1500);
     store().updateMeta({ title: 'Due' });
     await vi.advanceTimersByTimeAsync(1999);
-    expect(host.callsOf('autosave_write')).toHaveLength(0);
+    expect(host.safetyCopies()).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
-    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    // One request carries the file and the safety copy.
+    expect(host.calls.map((call) => call.cmd)).toEqual(['read_file', 'write_file']);
+    expect(host.safetyCopies()).toHaveLength(1);
     expect(host.files.get('/t.velmar')).toBe(host.autosave);
     expect(storage.getItem('velmar.autosavePath')).toBe('/t.velmar');
     expect(store().dirty).toBe(false);
@@ -333,11 +335,82 @@ describe('safety copy and write-back', () => {
 
     store().setFilePath('/t.velmar');
     host.before = (call) => {
-      if (call.cmd === 'write_text_file') store().updateMeta({ title: 'Tre' });
+      if (call.cmd === 'write_file') store().updateMeta({ title: 'Tre' });
     };
     await vi.advanceTimersByTimeAsync(2000);
     expect(host.files.has('/t.velmar')).toBe(true);
     expect(store().dirty).toBe(true);
+    stop();
+  });
+
+  it('catches typing without a pause: the first write comes at most 5 seconds after the first change', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), '/t.velmar');
+    const typedAt: number[] = [];
+    for (let elapsed = 0; elapsed < 12000; elapsed += 300) {
+      store().updateMeta({ subtitle: `s${elapsed}` });
+      typedAt.push(elapsed);
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    const writes = host.safetyCopies().map((text) => JSON.parse(text).meta.subtitle as string);
+    // 0–5 s, 5–10 s: each write holds what was typed up to its moment.
+    expect(writes).toEqual(['s4800', 's9900']);
+    stop();
+  });
+
+  it('a slow write arms no further write; changes made during it are written after it', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), null);
+    let release: () => void = () => {};
+    host.before = (call) => {
+      if (call.cmd !== 'autosave_write') return undefined;
+      return new Promise<void>((resolve) => (release = resolve));
+    };
+    store().updateMeta({ subtitle: 'uno' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    // The write stalls for 10 s; a change meanwhile does not start a second write.
+    await vi.advanceTimersByTimeAsync(1000);
+    store().updateMeta({ subtitle: 'due' });
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(host.callsOf('autosave_write')).toHaveLength(1);
+    host.before = null;
+    release();
+    // That change has waited long enough: it is written as soon as the stalled write ends.
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.callsOf('autosave_write')).toHaveLength(2);
+    expect(JSON.parse(host.autosave!).meta.subtitle).toBe('due');
+    // A thesis without a file stays dirty, and without a change nothing is written again.
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(store().dirty).toBe(true);
+    expect(host.callsOf('autosave_write')).toHaveLength(2);
+    stop();
+  });
+
+  it('shows a failing background write once, and again only after one succeeded', async () => {
+    vi.useFakeTimers();
+    const stop = installAutosave();
+    store().load(stored('T'), '/t.velmar');
+    host.failures.set('write_file', 'No space left on device (os error 28)');
+    const failed = { text: 'Salvataggio non riuscito: No space left on device (os error 28)', kind: 'error' };
+    store().updateMeta({ subtitle: 'uno' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(toast()).toMatchObject(failed);
+    useNotices.setState({ toast: null });
+    store().updateMeta({ subtitle: 'due' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(host.callsOf('write_file')).toHaveLength(2);
+    expect(toast()).toBeNull();
+    host.failures.delete('write_file');
+    store().updateMeta({ subtitle: 'tre' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(store().dirty).toBe(false);
+    host.failures.set('write_file', 'No space left on device (os error 28)');
+    store().updateMeta({ subtitle: 'quattro' });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(toast()).toMatchObject(failed);
     stop();
   });
 
@@ -463,10 +536,10 @@ describe('the safety copy follows the protection at once', () => {
   it('ends sealed when protection is switched on during a write-back', async () => {
     store().load(stored('Corsa'), '/race.velmar');
     store().updateMeta({ subtitle: 'x' });
-    // The write-back starts unprotected; protection is switched on while the copy is written.
+    // The write-back starts unprotected; protection is switched on while the copy and the file are written.
     let enabling: Promise<string> | null = null;
     host.before = (call) => {
-      if (call.cmd === 'autosave_write' && !enabling) enabling = enableProtection('password1');
+      if (call.cmd === 'write_file' && !enabling) enabling = enableProtection('password1');
     };
     await runAutosave();
     await enabling;

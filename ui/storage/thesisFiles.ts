@@ -1,34 +1,24 @@
 // Saving and opening thesis files, the safety copy with the 2-second write-back, resuming
 // the safety copy, and the hooks that other features plug into (editor flush, backup).
 
-import { invoke, isHost } from '../bridge/bridge';
-import { ContentTooLarge } from '../model/limits';
+import { hasByteTransport, invoke, invokeBytes, isHost } from '../bridge/bridge';
 import { normalizeThesis, normalizeThesisGradually } from '../model/thesis';
 import type { Thesis } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { notify } from '../state/notices';
 import { dateLocale, errorText, t } from '../text/i18n';
-import {
-  BrokenEnvelope,
-  checkEnvelope,
-  CryptoUnavailable,
-  isEncrypted,
-  openEnvelope,
-  sealWithState,
-  WrongSecret,
-  type ProtectionState,
-  type SecretMode,
-} from './envelope';
+import { checkEnvelope, isEncrypted, openEnvelope, sealWithState, WrongSecret, type ProtectionState, type SecretMode } from './envelope';
 import {
   checkThesisSize,
   defaultThesisFileName,
   InvalidThesisError,
   parseThesis,
   serializeThesis,
+  serializeThesisBlob,
   thesisFilter,
-  ThesisTooLarge,
+  warmThesisFile,
 } from './fileformat';
-import { pickTextFile, readTextPath, saveFile } from './fileops';
+import { bodyOf, pickTextFile, readPathBytes, readTextPath, saveFile } from './fileops';
 import { readLocal, removeLocal, writeLocal } from './localstore';
 import { askUnlock, endUnlock } from './lockStore';
 import { recentAdd, recentRemove } from './recent';
@@ -37,6 +27,8 @@ const autosaveKey = 'velmar.autosave';
 const autosavePathKey = 'velmar.autosavePath';
 /** Delay after the last change before the safety copy and the write-back run. */
 export const autosaveDelay = 2000;
+/** Longest wait after the first unsaved change, so that continuous typing is caught too. */
+export const autosaveMaxWait = 5000;
 
 // Hooks filled in by other features.
 let flushEditor: () => void = () => {};
@@ -87,10 +79,13 @@ function userMessage(error: unknown): string {
 
 const protectionOf = (): ProtectionState | null => useThesis.getState().crypto as ProtectionState | null;
 
-/** The text written for a thesis: the file text, sealed when the thesis is protected. */
-export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string> {
-  const plain = serializeThesis(thesis);
-  return protection ? sealWithState(plain, protection) : plain;
+/**
+ * What is written for a thesis: the file text, sealed when the thesis is protected. A plain
+ * thesis goes to the host as bytes built from the remembered bytes of its unchanged parts.
+ */
+export async function thesisFileData(thesis: Thesis, protection: ProtectionState | null): Promise<string | Blob> {
+  if (protection) return sealWithState(serializeThesis(thesis), protection);
+  return hasByteTransport() ? serializeThesisBlob(thesis) : serializeThesis(thesis);
 }
 
 // A plain text is never written over a thesis file that holds an envelope, unless the user
@@ -108,17 +103,25 @@ const marks = (mark: FileMark | null, path: string): boolean =>
   mark !== null && mark.path === path && mark.session === useThesis.getState().session;
 const markOf = (path: string): FileMark => ({ path, session: useThesis.getState().session });
 
+const plainThesisStart = new TextEncoder().encode('{"format":"velmar"');
+
+function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
+  return bytes.length >= prefix.length && prefix.every((byte, i) => bytes[i] === byte);
+}
+
 /** True when a plain thesis text may be written to the path: its file holds no envelope, or the user switched protection off. */
 async function mayWritePlainOver(path: string): Promise<boolean> {
   if (marks(plainConsent, path) || marks(plainSeen, path)) return true;
-  let text: string;
+  let bytes: Uint8Array;
   try {
-    text = await readTextPath(path);
+    bytes = await readPathBytes(path);
   } catch {
     // A missing file holds no envelope; an unreadable one will refuse the write as well.
     return true;
   }
-  if (isEncrypted(text)) return false;
+  // A plain thesis file says so in its first key: no need to decode and parse all of it.
+  const plainStart = startsWith(bytes, plainThesisStart);
+  if (!plainStart && isEncrypted(new TextDecoder().decode(bytes))) return false;
   plainSeen = markOf(path);
   return true;
 }
@@ -286,25 +289,31 @@ async function openThesisNow(path?: string): Promise<boolean> {
   }
 }
 
-/** Writes the safety copy (sealed when protected); answers the text written. */
-export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string> {
+/** Writes the safety copy (sealed when protected); answers what was written. */
+export async function autosaveWrite(thesis: Thesis, filePath: string | null, protection: ProtectionState | null): Promise<string | Blob> {
   const data = await thesisFileData(thesis, protection);
   await writeSafetyCopy(data, filePath);
   return data;
 }
 
-async function writeSafetyCopy(data: string, filePath: string | null): Promise<void> {
+function rememberCopyPath(filePath: string | null): void {
   if (filePath) writeLocal(autosavePathKey, filePath);
   else removeLocal(autosavePathKey);
+}
+
+async function writeSafetyCopy(data: string | Blob, filePath: string | null): Promise<void> {
+  rememberCopyPath(filePath);
   // A full local storage is ignored: the copy is a safety net, not the file.
-  if (isHost()) await invoke('autosave_write', { contents: data });
-  else writeLocal(autosaveKey, data);
+  if (hasByteTransport()) await invokeBytes('autosave_write', {}, bodyOf(data));
+  else if (isHost()) await invoke('autosave_write', { contents: typeof data === 'string' ? data : await data.text() });
+  else writeLocal(autosaveKey, typeof data === 'string' ? data : await data.text());
 }
 
 /** Empties the safety copy; the welcome screen then offers nothing to resume. */
 async function clearSafetyCopy(): Promise<void> {
   removeLocal(autosavePathKey);
-  if (isHost()) await invoke('autosave_write', { contents: '' });
+  if (hasByteTransport()) await invokeBytes('autosave_write', {}, new Uint8Array(0));
+  else if (isHost()) await invoke('autosave_write', { contents: '' });
   else removeLocal(autosaveKey);
 }
 
@@ -333,6 +342,7 @@ export async function rewriteSafetyCopy(): Promise<void> {
 export async function autosaveRead(): Promise<string | null> {
   if (!isHost()) return readLocal(autosaveKey);
   try {
+    if (hasByteTransport()) return new TextDecoder().decode(await invokeBytes('autosave_read')) || null;
     return (await invoke<string | null>('autosave_read')) ?? null;
   } catch (error) {
     console.warn('Copia automatica non leggibile:', messageOf(error));
@@ -417,6 +427,17 @@ export async function resumeProtectedAutosave(): Promise<boolean> {
   }
 }
 
+// A failing background write is shown once, like a failed save, and again only after a
+// background write has succeeded in between.
+let backgroundFailureShown = false;
+
+function backgroundWriteFailed(error: unknown): void {
+  console.warn('Copia automatica non riuscita:', messageOf(error));
+  if (backgroundFailureShown) return;
+  backgroundFailureShown = true;
+  notify(t('Salvataggio non riuscito: {msg}', { msg: userMessage(error) }), 'error');
+}
+
 /**
  * The safety copy and, inside the host, the write-back to the thesis's own file. Marks the
  * thesis saved only when the store still holds the object that was written.
@@ -429,48 +450,94 @@ export async function runAutosave(): Promise<void> {
     const data = await thesisFileData(project, protection);
     // Protection changed while sealing: whoever changed it writes the copy and the file.
     if (protectionOf() !== protection) return;
-    await writeSafetyCopy(data, filePath);
-    if (!filePath || !isHost()) return;
-    if (protectionOf() !== protection) return;
-    if (!protection && !(await mayWritePlainOver(filePath))) {
+    let writeBack = filePath !== null && isHost();
+    if (writeBack && !protection && !(await mayWritePlainOver(filePath!))) {
       console.warn('Scrittura in chiaro rifiutata: il file della tesi è protetto da password.');
-      return;
+      writeBack = false;
     }
-    await saveFile({
-      path: filePath,
-      defaultName: defaultThesisFileName(project.meta.title),
-      filters: [thesisFilter],
-      data,
-      mime: 'application/json',
-    });
-    noteWritten(filePath, protection !== null);
-    const now = useThesis.getState();
-    if (now.project === project && now.filePath === filePath) now.markSaved();
+    if (protectionOf() !== protection) return;
+    if (writeBack && hasByteTransport()) {
+      // Sent once: the host writes the same bytes as the safety copy and as the file.
+      rememberCopyPath(filePath);
+      await invokeBytes('write_file', { path: filePath, autosave: true }, bodyOf(data));
+    } else {
+      await writeSafetyCopy(data, filePath);
+      if (writeBack)
+        await saveFile({
+          path: filePath,
+          defaultName: defaultThesisFileName(project.meta.title),
+          filters: [thesisFilter],
+          data,
+          mime: 'application/json',
+        });
+    }
+    if (writeBack && filePath) {
+      noteWritten(filePath, protection !== null);
+      const now = useThesis.getState();
+      if (now.project === project && now.filePath === filePath) now.markSaved();
+    }
+    backgroundFailureShown = false;
   } catch (error) {
-    console.warn('Copia automatica non riuscita:', messageOf(error));
+    backgroundWriteFailed(error);
   }
 }
 
 /**
- * Runs the safety copy 2 seconds after the last change while a thesis is open and dirty,
- * and at once when the page unloads with a dirty thesis. Answers the uninstaller.
+ * Runs the safety copy while a thesis is open and dirty: 2 seconds after the last change,
+ * and at most 5 seconds after the first unsaved one, so that typing without pause is saved
+ * too; at once when the page unloads with a dirty thesis. Only changes of the thesis arm
+ * the timer, never a write itself: changes made while a write runs start the next wait
+ * when it ends. Answers the uninstaller.
  */
 export function installAutosave(): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
-  const restart = () => {
+  let firstChangeAt: number | null = null;
+  let lastChangeAt = 0;
+  let running = false;
+  const stopTimer = () => {
     if (timer) clearTimeout(timer);
     timer = null;
-    const { project, dirty } = useThesis.getState();
-    if (project && dirty)
-      timer = setTimeout(() => {
-        timer = null;
-        void runAutosave();
-      }, autosaveDelay);
   };
+  const arm = () => {
+    stopTimer();
+    if (running || firstChangeAt === null) return;
+    const due = Math.min(lastChangeAt + autosaveDelay, firstChangeAt + autosaveMaxWait);
+    timer = setTimeout(() => void fire(), Math.max(0, due - Date.now()));
+  };
+  const fire = async () => {
+    timer = null;
+    firstChangeAt = null;
+    running = true;
+    try {
+      await runAutosave();
+    } finally {
+      running = false;
+    }
+    if (useThesis.getState().dirty) arm();
+    else firstChangeAt = null;
+  };
+  const changed = () => {
+    const { project, dirty } = useThesis.getState();
+    if (!project || !dirty) {
+      firstChangeAt = null;
+      stopTimer();
+      return;
+    }
+    const now = Date.now();
+    firstChangeAt ??= now;
+    lastChangeAt = now;
+    arm();
+  };
+  let stopWarming: () => void = () => {};
   const unsubscribe = useThesis.subscribe((state, previous) => {
-    if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) restart();
+    if (state.session !== previous.session) {
+      // A thesis was opened: prepare its file text in small steps, before the first save needs it.
+      stopWarming();
+      if (state.project) stopWarming = warmThesisFile(state.project, hasByteTransport());
+    }
+    if (state.project !== previous.project || state.dirty !== previous.dirty || state.filePath !== previous.filePath) changed();
   });
-  restart();
+  changed();
   const onUnload = (event: BeforeUnloadEvent) => {
     flushPendingEdits();
     const { project, filePath, dirty } = useThesis.getState();
@@ -484,7 +551,8 @@ export function installAutosave(): () => void {
   if (hasWindow) window.addEventListener('beforeunload', onUnload);
   return () => {
     unsubscribe();
-    if (timer) clearTimeout(timer);
+    stopWarming();
+    stopTimer();
     if (hasWindow) window.removeEventListener('beforeunload', onUnload);
   };
 }

@@ -24,6 +24,17 @@ Result<void> CommandRegistry::add_async(std::string name, AsyncCommand command)
     return insert(std::move(name), Entry { nullptr, std::move(command) });
 }
 
+Result<void> CommandRegistry::run_on_queue(std::initializer_list<std::string_view> names, SerialQueue& queue)
+{
+    for (auto name : names) {
+        auto it = m_commands.find(name);
+        if (it == m_commands.end() || !it->second.sync)
+            return Error { "command `" + std::string(name) + "` is not a registered synchronous command" };
+        it->second.queue = &queue;
+    }
+    return {};
+}
+
 bool CommandRegistry::contains(std::string_view name) const
 {
     return m_commands.find(name) != m_commands.end();
@@ -97,6 +108,18 @@ void CommandRegistry::invoke(std::string const& name, Json arguments, Reply raw_
         return;
     }
     CommandArgs args(name, std::move(arguments));
+    if (it->second.queue) {
+        it->second.queue->run([name, command = it->second.sync, args = std::move(args), reply] {
+            try {
+                reply(command(args));
+            } catch (std::exception const& error) {
+                reply(Error { describe_exception(name, error.what()) });
+            } catch (...) {
+                reply(Error { describe_exception(name, "unknown exception") });
+            }
+        });
+        return;
+    }
     try {
         if (it->second.sync)
             reply(it->second.sync(args));

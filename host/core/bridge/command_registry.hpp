@@ -2,6 +2,7 @@
 
 #include "../json.hpp"
 #include "../result.hpp"
+#include "../serial_queue.hpp"
 #include "command_args.hpp"
 
 #include <functional>
@@ -31,6 +32,11 @@ public:
 
     bool contains(std::string_view name) const;
 
+    // Runs the named synchronous commands on `queue` instead of the event-loop thread
+    // (file reads and writes that may take seconds). Unknown or asynchronous names are
+    // an error.
+    Result<void> run_on_queue(std::initializer_list<std::string_view> names, SerialQueue& queue);
+
     // Runs the named command. Unknown names, argument errors and exceptions thrown by a
     // handler all end as an error reply; the host never crashes on a bad call.
     void invoke(std::string const& name, Json arguments, Reply reply) const;
@@ -39,6 +45,7 @@ private:
     struct Entry {
         SyncCommand sync;
         AsyncCommand async;
+        SerialQueue* queue { nullptr };
     };
     Result<void> insert(std::string name, Entry entry);
 

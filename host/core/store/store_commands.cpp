@@ -115,6 +115,11 @@ std::string set_aside_name(std::string const& folder)
 
 }
 
+Result<std::string> autosave_file_path()
+{
+    return TRY(store_folder(CreateFolder::Yes)) + "/" + autosave_name;
+}
+
 Result<void> register_store_commands(CommandRegistry& registry, HostContext& host)
 {
     if (sodium_init() < 0)

@@ -6,6 +6,8 @@ import type { HostTransport } from '../../bridge/bridge';
 export interface Call {
   cmd: string;
   args: Record<string, unknown>;
+  /** The body of a byte command, read as UTF-8. */
+  body?: string;
 }
 
 export class FakeHost implements HostTransport {
@@ -77,6 +79,42 @@ export class FakeHost implements HostTransport {
       default:
         throw `unknown command ${cmd}`;
     }
+  }
+
+  /** Byte commands, as the host's scheme answers them. */
+  async sendBytes(cmd: string, args: Record<string, unknown>, body?: Blob | Uint8Array): Promise<Uint8Array> {
+    const text = body === undefined ? '' : body instanceof Blob ? await body.text() : new TextDecoder().decode(body);
+    const call: Call = { cmd, args, body: text };
+    this.calls.push(call);
+    await this.before?.(call);
+    const failure = this.failures.get(cmd);
+    if (failure !== undefined) throw new Error(failure);
+    const encode = (value: string) => new TextEncoder().encode(value);
+    switch (cmd) {
+      case 'read_file': {
+        const stored = this.files.get(args.path as string);
+        if (stored === undefined) throw new Error('No such file or directory (os error 2)');
+        return encode(stored);
+      }
+      case 'write_file':
+        if (args.autosave === true) this.autosave = text;
+        this.files.set(args.path as string, text);
+        return encode('');
+      case 'autosave_read':
+        return encode(this.autosave ?? '');
+      case 'autosave_write':
+        this.autosave = text;
+        return encode('');
+      default:
+        throw new Error(`unknown command ${cmd}`);
+    }
+  }
+
+  /** The texts written as the safety copy, in order. */
+  safetyCopies(): string[] {
+    return this.calls
+      .filter((call) => call.cmd === 'autosave_write' || (call.cmd === 'write_file' && call.args.autosave === true))
+      .map((call) => call.body ?? (call.args.contents as string));
   }
 
   listen(event: string, handler: (payload: unknown) => void): () => void {
