@@ -35,7 +35,8 @@ it('cites a source, numbers the note and paginates the thesis', async () => {
     .getByText(/\d+ pagine/)
     .first()
     .waitFor({ timeout: 60_000 });
-  const text = await page.locator('.gx-preview-host').innerText();
+  // Pages out of view skip rendering, so their text is read from the document, not from what is drawn.
+  const text = await page.locator('.gx-preview-host').textContent();
   expect(text).toContain('Mobilità dolce in città');
   expect(text).toContain('Città lente');
   expect(problems).toEqual([]);
