@@ -1,6 +1,8 @@
 #include "byte_bridge.hpp"
 
+#include "../text/hex.hpp"
 #include "json_codec.hpp"
+#include "secret_check.hpp"
 
 #include <exception>
 #include <memory>
@@ -23,17 +25,6 @@ Result<void> ByteBridge::add(std::string name, ByteCommand command)
     return {};
 }
 
-static int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> percent_decode(std::string_view text)
 {
     std::string decoded;
@@ -45,25 +36,14 @@ std::optional<std::string> percent_decode(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int high = hex_value(text[i + 1]);
-        int low = hex_value(text[i + 2]);
+        int high = hex_digit_value(text[i + 1]);
+        int low = hex_digit_value(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         decoded.push_back(static_cast<char>((high << 4) | low));
         i += 2;
     }
     return decoded;
-}
-
-// Constant-time comparison, so the secret cannot be guessed byte by byte from timing.
-static bool same_secret(std::string_view given, std::string_view expected)
-{
-    if (given.size() != expected.size())
-        return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    return difference == 0;
 }
 
 static int status_of(ErrorCode code)

@@ -1,6 +1,7 @@
 #include "dispatcher.hpp"
 
 #include "json_codec.hpp"
+#include "secret_check.hpp"
 
 #include <memory>
 
@@ -12,17 +13,6 @@ Dispatcher::Dispatcher(CommandRegistry const& registry, Platform& platform, std:
     , m_secret(std::move(secret))
     , m_ui_thread(std::this_thread::get_id())
 {
-}
-
-// Constant-time comparison, so the secret cannot be guessed byte by byte from timing.
-static bool same_secret(std::string_view given, std::string_view expected)
-{
-    if (given.size() != expected.size())
-        return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    return difference == 0;
 }
 
 void Dispatcher::dispatch(std::string_view message, PageReply reply) const
