@@ -26,7 +26,7 @@ Result<void> register_core_commands(CommandRegistry& registry, HostContext& host
 
 Result<void> register_byte_commands(ByteBridge& bridge)
 {
-    TRY(bridge.add("write_file", [](CommandArgs const& args, std::string body) -> Result<std::string> {
+    TRY(bridge.add("write_file", [](CommandArgs const& args, std::string const& body) -> Result<std::string> {
         auto path = TRY(args.string("path"));
         auto flag = args.raw().find("autosave");
         bool copy = flag != args.raw().end() && flag->is_boolean() && flag->get<bool>();
@@ -43,17 +43,17 @@ Result<void> register_byte_commands(ByteBridge& bridge)
         return std::string();
     }));
 
-    TRY(bridge.add("read_file", [](CommandArgs const& args, std::string) -> Result<std::string> {
+    TRY(bridge.add("read_file", [](CommandArgs const& args, std::string const&) -> Result<std::string> {
         auto path = TRY(args.string("path"));
         return read_file(path);
     }));
 
-    TRY(bridge.add("autosave_write", [](CommandArgs const&, std::string body) -> Result<std::string> {
+    TRY(bridge.add("autosave_write", [](CommandArgs const&, std::string const& body) -> Result<std::string> {
         TRY(write_atomically(TRY(autosave_file_path()), body, FileAccess::OwnerOnly));
         return std::string();
     }));
 
-    TRY(bridge.add("autosave_read", [](CommandArgs const&, std::string) -> Result<std::string> {
+    TRY(bridge.add("autosave_read", [](CommandArgs const&, std::string const&) -> Result<std::string> {
         auto text = TRY(read_file_if_exists(TRY(autosave_file_path())));
         return text ? std::move(*text) : std::string();
     }));
