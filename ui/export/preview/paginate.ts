@@ -45,6 +45,21 @@ export function nextTask(callback: () => void): void {
 /** How many laid-out pages stay displayed behind the page being filled. */
 const keepDisplayed = 2;
 
+/** Removes a previewer's styles and the pages it put into `host`; later calls do nothing. */
+export function teardownOnce(previewer: Previewer, host: HTMLElement): () => void {
+  let torn = false;
+  return () => {
+    if (torn) return;
+    torn = true;
+    try {
+      previewer.polisher.destroy();
+    } catch {
+      // Nothing inserted yet.
+    }
+    host.replaceChildren();
+  };
+}
+
 export async function paginate(request: PaginateRequest): Promise<Pagination> {
   const previewer = new Previewer();
   // Paged.js lays out one page per animation frame; a message task yields to input just as
@@ -71,17 +86,7 @@ export async function paginate(request: PaginateRequest): Promise<Pagination> {
     }
     request.onPage?.(count);
   });
-  let torn = false;
-  const teardown = () => {
-    if (torn) return;
-    torn = true;
-    try {
-      previewer.polisher.destroy();
-    } catch {
-      // Nothing inserted yet.
-    }
-    request.host.replaceChildren();
-  };
+  const teardown = teardownOnce(previewer, request.host);
   try {
     request.signal?.throwIfAborted();
     const flow = await previewer.preview(template.content, [{ [printStylesheetName]: request.css }], request.host);

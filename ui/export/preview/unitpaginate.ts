@@ -11,7 +11,7 @@ import { Previewer } from 'pagedjs';
 import { wrapDocument } from '../html';
 import { printStylesheetName } from '../styles';
 import { previewPageCache, type PageCache } from './pagecache';
-import { nextTask, type PaginateRequest, type Pagination } from './paginate';
+import { nextTask, teardownOnce, type PaginateRequest, type Pagination } from './paginate';
 import { releaseImagesExcept, withImageAddresses } from './imagerefs';
 import { splitUnits, textHash, type LayoutUnit } from './units';
 
@@ -161,17 +161,7 @@ export async function paginateByUnits(request: UnitPaginateRequest): Promise<Pag
   const host = request.host;
   // One engine whose styles serve every stitched page; it lays nothing out itself.
   const display = new Previewer();
-  let torn = false;
-  const teardown = () => {
-    if (torn) return;
-    torn = true;
-    try {
-      display.polisher.destroy();
-    } catch {
-      // Nothing inserted yet.
-    }
-    host.replaceChildren();
-  };
+  const teardown = teardownOnce(display, host);
   try {
     request.signal?.throwIfAborted();
     display.polisher.setup();
