@@ -264,8 +264,18 @@ export function assembleThesis(stored: Dict, chapters: Chapter[], now: Date = ne
  * Brings a stored thesis to the current shape. Returns a new object; the input is not
  * changed. Throws ContentTooLarge when a chapter is beyond the budget.
  */
+// Theses this module produced. Theses are never changed in place, so one of these needs no
+// second pass (the store normalises whatever it loads; opening has already done it gradually).
+const normalized = new WeakSet<object>();
+
+function remember(thesis: Thesis): Thesis {
+  normalized.add(thesis);
+  return thesis;
+}
+
 export function normalizeThesis(stored: Dict, now: Date = new Date()): Thesis {
-  return assembleThesis(stored, storedChapters(stored).map(normalizeChapter), now);
+  if (normalized.has(stored)) return stored as unknown as Thesis;
+  return remember(assembleThesis(stored, storedChapters(stored).map(normalizeChapter), now));
 }
 
 /**
@@ -278,6 +288,7 @@ export async function normalizeThesisGradually(
   yieldTurn: () => Promise<void> = () => new Promise((resolve) => setTimeout(resolve, 0)),
   now: Date = new Date(),
 ): Promise<Thesis> {
+  if (normalized.has(stored)) return stored as unknown as Thesis;
   const raw = storedChapters(stored);
   const chapters: Chapter[] = [];
   for (const chapter of raw) {
@@ -285,5 +296,5 @@ export async function normalizeThesisGradually(
     progress(chapters.length / raw.length);
     await yieldTurn();
   }
-  return assembleThesis(stored, chapters, now);
+  return remember(assembleThesis(stored, chapters, now));
 }
