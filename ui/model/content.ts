@@ -92,19 +92,44 @@ export function wordsPerPage(fontSize: number, lineHeight: number): number {
   return Math.max(120, Math.round(330 * (12 / size) ** 2 * (1.5 / spacing)));
 }
 
+interface ContentSize {
+  words: number;
+  chars: number;
+  figures: number;
+  pdfPages: number;
+}
+
+const contentSizeCache = new WeakMap<ContentNode, ContentSize>();
+
+/** Words, characters, figures and attached PDF pages of a chapter's content (remembered per content object). */
+function contentSize(content: ContentNode): ContentSize {
+  let size = contentSizeCache.get(content);
+  if (size === undefined) {
+    const text = plainText(content);
+    let figures = 0;
+    let pdfPages = 0;
+    walk(content, (node) => {
+      if (node.type === 'figure') figures++;
+      else if (node.type === 'pdfPage') pdfPages++;
+    });
+    let words = contentWordCache.get(content);
+    if (words === undefined) {
+      words = countWords(text);
+      contentWordCache.set(content, words);
+    }
+    size = { words, chars: text.length, figures, pdfPages };
+    contentSizeCache.set(content, size);
+  }
+  return size;
+}
+
 /** Estimated size of a chapter in words, characters, pages and figures. */
 export function chapterSize(chapter: Chapter, fontSize = 12, lineHeight = 1.5): ChapterSize {
-  const text = plainText(chapter.content);
-  const words = countWords(text) + countWords(chapter.title ?? '');
-  let figures = 0;
-  let pdfPages = 0;
-  walk(chapter.content, (node) => {
-    if (node.type === 'figure') figures++;
-    else if (node.type === 'pdfPage') pdfPages++;
-  });
+  const { words: contentWordCount, chars, figures, pdfPages } = contentSize(chapter.content);
+  const words = contentWordCount + countWords(chapter.title ?? '');
   const perPage = wordsPerPage(fontSize, lineHeight);
   const pages = Math.max(1, Math.ceil(words / perPage + figures / 3) + pdfPages);
-  return { words, chars: text.length, pages, figures };
+  return { words, chars, pages, figures };
 }
 
 export interface CrossReference {
