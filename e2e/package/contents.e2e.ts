@@ -122,6 +122,8 @@ describe('the Debian package', () => {
     expect(keys.get('Comment[it]')).toBe('Assistente per la scrittura della tesi');
     expect(keys.get('Icon')).toBe(id);
     expect(keys.get('Name')).toBe(appConfig.productName);
+    // The host's window class: what docks match the running window to this entry with.
+    expect(keys.get('StartupWMClass')).toBe('velmar');
   });
 
   it('has a valid metainfo file describing this version and launching this desktop entry', () => {
