@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newThesis } from '../../ui/model/thesis';
 import { createEnvelope, generateRecoveryCode, sealWithState } from '../../ui/storage/envelope';
 import { serializeThesis } from '../../ui/storage/fileformat';
-import { appConfig, ok, packageFile, run, sleep, startDisplay, type Display } from './system';
+import { appConfig, ok, packageFile, run, sleep, startDisplay } from './system';
 
 const id = appConfig.identifier;
 const thesisTitle = 'Tesi del pacchetto';
@@ -53,7 +53,8 @@ beforeAll(async () => {
   // The package must bring in nothing else, so that removing it leaves the machine as it was.
   const simulated = ok('apt-get', ['install', '--simulate', ...apt, deb], { env: aptEnv });
   const changes = simulated.split('\n').filter((line) => /^(Inst|Remv|Conf) /.test(line));
-  expect(changes.filter((line) => !/^(Inst|Conf) velmar /.test(line))).toEqual([]);
+  const others = changes.filter((line) => !/^(Inst|Conf) velmar /.test(line));
+  if (others.length > 0) throw new Error(`installing the package would change other packages too:\n${others.join('\n')}`);
   installedHere = true;
   ok('apt-get', ['install', ...apt, deb], { env: aptEnv });
 });
@@ -118,12 +119,16 @@ describe.sequential('the installed package', () => {
     try {
       const env = userEnvironment({ DISPLAY: display.name });
       // The session bus lives while the app does: gio hands the file over and ends, the shell waits.
-      session = spawn('dbus-run-session', ['--', 'sh', '-c', 'gio open "$1" && exec sleep 600', 'sh', join(root, 'files', `${thesisTitle}.velmar`)], {
-        env,
-        cwd: root,
-        detached: true,
-        stdio: ['ignore', 'pipe', 'pipe'],
-      });
+      session = spawn(
+        'dbus-run-session',
+        ['--', 'sh', '-c', 'gio open "$1" && exec sleep 600', 'sh', join(root, 'files', `${thesisTitle}.velmar`)],
+        {
+          env,
+          cwd: root,
+          detached: true,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        },
+      );
       session.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
       session.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
 
