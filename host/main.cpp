@@ -48,8 +48,22 @@ std::string current_directory()
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+bool asks_for_version(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version")
+            return true;
+    }
+    return false;
+}
+
 int run(int argc, char** argv)
 {
+    // Answered before the single-instance guard, so it never reaches a running copy.
+    if (asks_for_version(argc, argv)) {
+        std::printf("%s %s\n", app_config::product_name, app_config::version);
+        return 0;
+    }
     auto line = parse_command_line(argc, argv);
 
     HandOver hand_over { { argv[0] }, current_directory() };
@@ -70,6 +84,8 @@ int run(int argc, char** argv)
     std::unique_ptr<InstanceServer> guard = std::move(claim.server);
 
     gtk_init(&argc, &argv);
+    // The installed icon is named after the identifier; without it the window keeps the generic one.
+    gtk_window_set_default_icon_name(app_config::identifier);
 
     TaskPool tasks;
     shell::AppShell app_shell(line.shell, make_bridge_secret());
