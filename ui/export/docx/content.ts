@@ -58,6 +58,26 @@ function alignmentOf(node: ContentNode) {
   return typeof align === 'string' && align in alignments ? alignments[align as keyof typeof alignments] : AlignmentType.JUSTIFIED;
 }
 
+// Hebrew, Arabic, Syriac, Thaana, NKo and the Arabic presentation forms.
+const rtlChar = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
+const strongChar = /[\p{L}]/u;
+
+/** Whether the first letter of a text is written right to left. */
+export function startsRightToLeft(text: string): boolean {
+  const first = strongChar.exec(text);
+  return first !== null && rtlChar.test(first[0]);
+}
+
+function inlineText(nodes: readonly ContentNode[]): string {
+  let text = '';
+  for (const node of nodes) {
+    if (node.type === 'text') text += node.text ?? '';
+    else if (node.content) text += inlineText(node.content);
+    if (text.length > 200) break;
+  }
+  return text;
+}
+
 const isHttp = (href: string) => /^(https?:|mailto:)/i.test(href.trim());
 
 /** The address a figure shows: its library image, else its own address; none when the library image is gone. */
@@ -163,6 +183,8 @@ export class ContentWriter {
       children: this.inline(node.content ?? []),
     };
     if (state.style) options.style = state.style;
+    // Right-to-left paragraphs in a left-to-right thesis (an Arabic chapter) read from the right.
+    if (startsRightToLeft(inlineText(node.content ?? []))) options.bidirectional = true;
     if (state.list) {
       options.numbering = { reference: state.list.reference, level: state.list.level, instance: state.list.instance };
       // Only the item's first paragraph carries the number; the rest continue under it.
@@ -388,6 +410,7 @@ function textRun(text: string, marks: readonly Mark[]): ParagraphChild {
     ...(has('underline') ? { underline: {} } : {}),
     ...(has('strike') ? { strike: true } : {}),
     ...(linked ? { style: 'Hyperlink' } : {}),
+    ...(rtlChar.test(text) ? { rightToLeft: true } : {}),
   });
   return linked ? new ExternalHyperlink({ link: (href as string).trim(), children: [run] }) : run;
 }
