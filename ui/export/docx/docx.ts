@@ -24,7 +24,7 @@ import { walk } from '../../model/content';
 import { attachmentPageSource, ContentWriter, figureSource } from './content';
 import { createPageEstimator, type EstimateReport } from './estimate/estimator';
 import { thesisFontMeasure } from './estimate/measure';
-import * as front from './front';
+import * as matter from './matter';
 import { sectionHeaders } from './headers';
 import { canvasDrawer, prepareImage, type ImageDrawer, type PreparedImage } from './images';
 import { qrPng } from './qrpng';
@@ -117,10 +117,10 @@ function buildDocument({ ctx, geometry, images, codes }: Parts, estimator: PageN
   const ackText = (meta.acknowledgements ?? '').trim();
   const ackAtStart = meta.acknowledgementsPosition === 'start';
 
-  const frontChildren: FileChild[] = [...front.titlePage(ctx, geometry.textWidth)];
-  if ((meta.dedication ?? '').trim()) frontChildren.push(...front.dedication(meta.dedication));
-  if (ackText && ackAtStart) frontChildren.push(...front.acknowledgements(ctx, true));
-  if (meta.includeToc !== false) frontChildren.push(...front.contents(ctx));
+  const frontChildren: FileChild[] = [...matter.titlePage(ctx, geometry.textWidth)];
+  if ((meta.dedication ?? '').trim()) frontChildren.push(...matter.dedication(meta.dedication));
+  if (ackText && ackAtStart) frontChildren.push(...matter.acknowledgements(ctx, true));
+  if (meta.includeToc !== false) frontChildren.push(...matter.contents(ctx));
   const sections: ISectionOptions[] = [
     {
       properties: { page },
@@ -136,16 +136,16 @@ function buildDocument({ ctx, geometry, images, codes }: Parts, estimator: PageN
     const title = oneLine(chapter.title ?? '');
     const children: FileChild[] = [];
     if (number) children.push(new Paragraph({ style: 'ChapterKicker', children: [new TextRun(oneLine(chapterKicker(number, ctx.lang)))] }));
-    children.push(front.bookmarkedTitle(bookmarkName(chapter.id), number ? `${number}. ${title}` : title));
+    children.push(matter.bookmarkedTitle(bookmarkName(chapter.id), number ? `${number}. ${title}` : title));
     children.push(...writer.chapter(chapter.content?.content ?? [], number));
     sections.push(section(number ? `${number}. ${title}` : title, children));
   }
   if (ctx.bibliography.length) {
     const title = meta.bibliographyTitle?.trim() || labels.bibliography;
-    sections.push(section(title, front.bibliography(ctx)));
+    sections.push(section(title, matter.bibliography(ctx)));
   }
-  if (ctx.qrMode !== 'off' && ctx.qr.entries.length) sections.push(section(labels.links, front.linksAppendix(ctx, codes)));
-  if (ackText && !ackAtStart) sections.push(section(labels.acknowledgements, front.acknowledgements(ctx, false)));
+  if (ctx.qrMode !== 'off' && ctx.qr.entries.length) sections.push(section(labels.links, matter.linksAppendix(ctx, codes)));
+  if (ackText && !ackAtStart) sections.push(section(labels.acknowledgements, matter.acknowledgements(ctx, false)));
 
   const description = [meta.thesisType, meta.university, meta.academicYear]
     .map((part) => (typeof part === 'string' ? part.trim() : ''))
