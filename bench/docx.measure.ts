@@ -44,13 +44,29 @@ async function timed<T>(runs: number, work: () => Promise<T> | T): Promise<{ ms:
   return { ms: median(samples), last: last as T };
 }
 
+/**
+ * The document HTML with its inline images written out as files beside it: pandoc's HTML
+ * reader takes minutes and gigabytes over megabytes of data addresses, the same images as
+ * files it reads in a moment.
+ */
+function htmlWithImageFiles(html: string): string {
+  let n = 0;
+  return html.replace(/src="data:image\/(png|jpeg|gif);base64,([^"]+)"/g, (_, type: string, data: string) => {
+    const name = `image-${++n}.${type === 'jpeg' ? 'jpg' : type}`;
+    writeFileSync(join(scratch, name), Buffer.from(data, 'base64'));
+    return `src="${name}"`;
+  });
+}
+
 it('times the export beside pandoc', async () => {
-  const html = wrapDocument(buildDocumentHtml(buildExportContext(view, 'print')), view.meta.docLang);
+  const html = htmlWithImageFiles(wrapDocument(buildDocumentHtml(buildExportContext(view, 'print')), view.meta.docLang));
   const htmlPath = join(scratch, 'thesis.html');
   writeFileSync(htmlPath, `<!doctype html><html><head><meta charset="utf-8"></head><body>${html}</body></html>`);
-  const pandoc = await timed(3, () => execFileSync('pandoc', ['-f', 'html', '-t', 'docx', '-o', join(scratch, 'pandoc.docx'), htmlPath]));
-  const without = await timed(3, () => exportDocxWithReport(view, { estimator: null }));
-  const withEstimator = await timed(3, () => exportDocxWithReport(view));
+  const pandoc = await timed(2, () =>
+    execFileSync('pandoc', ['-f', 'html', '-t', 'docx', '--resource-path', scratch, '-o', join(scratch, 'pandoc.docx'), htmlPath]),
+  );
+  const without = await timed(2, () => exportDocxWithReport(view, { estimator: null }));
+  const withEstimator = await timed(2, () => exportDocxWithReport(view));
   const floor = { name: 'pandoc HTML → DOCX', value: pandoc.ms };
   figures.push(
     { name: 'DOCX bytes with the estimator', value: withEstimator.ms, unit: 'ms', floor, goal: '≤ 1.0× pandoc and < 5000 ms' },

@@ -245,7 +245,7 @@ describe('pandoc reads the structure back', () => {
   beforeAll(() => {
     blocks = pandocJson(full.path).blocks;
     json = JSON.stringify(blocks);
-  });
+  }, 120_000);
 
   it('finds the heading levels, bookmarks and footnotes', () => {
     const headers = blocks
