@@ -146,7 +146,7 @@ export function PrintFeature({ trial }: { trial: boolean }) {
       <TrialExportDialog
         thesis={thesis}
         frozen={thesis.frozen !== null}
-        exporters={{}}
+        exporters={{ docx: async (thesis, lang) => (await import('../export/docx/exporter')).docxExporter(thesis, lang) }}
         onPreview={setRequest}
         onOpenTypography={() => view().openDialog('typography')}
         onQrModeChange={(mode) => store().updateMeta({ qrCodes: mode })}
