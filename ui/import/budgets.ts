@@ -38,7 +38,7 @@ export class BudgetExceeded extends Error {
 }
 
 function budgetMessage(budget: BudgetName, limit: number): string {
-  const n = limit.toLocaleString('it-IT');
+  const n = String(limit);
   switch (budget) {
     case 'unpackedBytes':
       return t('il file decompresso supera il limite di {n} MB', { n: Math.round(limit / (1024 * 1024)) });

@@ -12,7 +12,10 @@ import { t } from '../text/i18n';
 export const MAX_IMAGE_SIDE = 2400;
 const FALLBACK_SIZE: PixelSize = { width: 800, height: 600 };
 
-export type NewImage = Omit<ImageRecord, 'id' | 'addedAt'>;
+export type NewImage = Pick<
+  ImageRecord,
+  'name' | 'src' | 'width' | 'height' | 'license' | 'author' | 'sourceUrl' | 'licenseUrl' | 'licenseVerified'
+>;
 
 /** Decoding and re-encoding, which need the browser's image machinery. */
 export interface ImageCodec {

@@ -24,6 +24,8 @@ export interface TextLine {
   text: string;
   /** Distance of the baseline from the page top, rounded to an even number of points. */
   top: number;
+  /** The same distance unrounded (the mean of the line's runs), for measuring line gaps. */
+  y: number;
   x: number;
   size: number;
   page: number;
@@ -42,6 +44,13 @@ function median(values: number[]): number | null {
   const sorted = values.slice().sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+/** The value a quarter of the way up the sorted values. */
+function lowerQuartile(values: number[]): number | null {
+  if (values.length === 0) return null;
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.floor((sorted.length - 1) / 4)];
 }
 
 const runSize = (run: TextRun) => Math.abs(run.transform[3]) || 10;
@@ -161,7 +170,8 @@ export function pageLines(page: PageText, pageNumber: number): TextLine[] {
     const text = joinRuns(runs, size);
     if (!text) return null;
     const x = Math.min(...runs.filter((run) => run.str.trim()).map(runX));
-    return { text, top, x: Number.isFinite(x) ? x : runX(runs[0]), size, page: pageNumber, hyphen: /\p{L}-$/u.test(text) };
+    const y = page.height - runs.reduce((sum, run) => sum + run.transform[5], 0) / runs.length;
+    return { text, top, y, x: Number.isFinite(x) ? x : runX(runs[0]), size, page: pageNumber, hyphen: /\p{L}-$/u.test(text) };
   };
 
   const lines: TextLine[] = [];
@@ -201,7 +211,7 @@ const pageNumberText = /^(?:\d{1,4}|[ivxlcdm]{1,6}|[-–—]\s*\d+\s*[-–—]|\
 /**
  * Drops running heads and footers (repeated in the outer tenth of pages) and page numbers
  * (in the outer eighth), and note marks standing on a line of their own. Generous margins put
- * heads and numbers further in than a tenth of the page, so the two outermost lines of
+ * heads and numbers further in than a tenth of the page, so the outermost line at either end of
  * each page count as outer too.
  */
 export function dropPageFurniture(lines: TextLine[], pages: PageText[], firstPage: number): TextLine[] {
@@ -211,7 +221,7 @@ export function dropPageFurniture(lines: TextLine[], pages: PageText[], firstPag
   for (const line of lines) byPage.set(line.page, [...(byPage.get(line.page) ?? []), line]);
   for (const list of byPage.values()) {
     const sorted = list.slice().sort((a, b) => a.top - b.top);
-    for (const line of [...sorted.slice(0, 2), ...sorted.slice(-2)]) outermost.add(line);
+    for (const line of [sorted[0], sorted[sorted.length - 1]]) outermost.add(line);
   }
   const inBand = (line: TextLine, fraction: number) => {
     const h = heightOf(line);
@@ -249,10 +259,12 @@ export function linesToBlocks(lines: TextLine[]): ContentNode[] {
   const gaps: number[] = [];
   for (let i = 1; i < lines.length; i++) {
     if (lines[i].page !== lines[i - 1].page) continue;
-    const gap = lines[i].top - lines[i - 1].top;
-    if (gap > 0) gaps.push(gap);
+    const gap = lines[i].y - lines[i - 1].y;
+    if (gap > 0.5) gaps.push(gap);
   }
-  const normalGap = median(gaps) ?? 1.3 * body;
+  // Short paragraphs make paragraph gaps as frequent as line gaps, which puts the median
+  // between the two; the lower quartile stays on the line gap.
+  const normalGap = lowerQuartile(gaps) ?? 1.3 * body;
   const margin = median(lines.map((line) => line.x)) ?? 0;
 
   const blocks: ContentNode[] = [];
@@ -277,7 +289,7 @@ export function linesToBlocks(lines: TextLine[]): ContentNode[] {
       const samePage = prev.page === line.page;
       const ended = sentenceEnd.test(prev.text);
       if (Math.abs(line.size - prev.size) > 0.15 * body) fresh = true;
-      else if (samePage && line.top - prev.top > 1.45 * normalGap) fresh = true;
+      else if (samePage && line.y - prev.y > 1.45 * normalGap) fresh = true;
       else if (line.x - margin > 1.2 * body && ended) fresh = true;
       else if (samePage && prev.text.length < 45 && (ended || prev.text.endsWith(')'))) fresh = true;
       else if (!samePage && ended && /^[\p{Lu}\d«"“‘']/u.test(line.text)) fresh = true;
