@@ -2,7 +2,7 @@
 // credit line printed under figures.
 
 import type { ImageRecord } from '../model/types';
-import { markText } from '../text/i18n';
+import { markText, t } from '../text/i18n';
 
 export type LicenceId = 'own' | 'cc0' | 'pdm' | 'by' | 'by-sa' | 'by-nd' | 'by-nc' | 'by-nc-sa' | 'by-nc-nd' | 'permission' | 'unknown';
 export type LicenceLevel = 'ok' | 'warn' | 'bad';
@@ -167,4 +167,12 @@ export function creditLine(
   const host = image.sourceUrl ? sourceHost(image.sourceUrl) : null;
   if (host) parts.push(`via ${host}`);
   return parts.join(', ');
+}
+
+/** What a figure shows of its image's licence: the credit line, the badge's class and the hint. */
+export function imageCredit(image: ImageRecord): { credit: string; badgeClass: string; hint: string } | undefined {
+  const credit = creditLine(image, t);
+  if (!credit && image.license === 'own') return undefined;
+  const licence = licenceOf(image.license);
+  return { credit, badgeClass: `licence-${licence.level}`, hint: t(licence.hint) };
 }
