@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { addFoundImage } from './library';
 import { licenceOf } from './licences';
 import { searchImages, type FoundImage, type IntendedUse } from './openverse';
@@ -7,6 +7,7 @@ import { figureOf } from '../editor/paste';
 import { useWindow } from '../state/windowStore';
 import { notify } from '../state/notices';
 import { Dialog } from '../storage/Dialog';
+import { fetchUrl } from '../storage/fileops';
 import { errorText, t } from '../text/i18n';
 
 const uses: ReadonlyArray<{ id: IntendedUse; label: string }> = [
@@ -18,6 +19,27 @@ const uses: ReadonlyArray<{ id: IntendedUse; label: string }> = [
 function badge(found: FoundImage): string {
   const short = t(licenceOf(found.licence).short);
   return found.licenceVersion && found.licence !== 'unknown' ? `${short} ${found.licenceVersion}` : short;
+}
+
+/** A result's thumbnail, fetched through the host: the page itself loads no outside images. */
+function Thumbnail({ address }: { address: string }) {
+  const [src, setSrc] = useState('');
+  useEffect(() => {
+    let live = true;
+    let url = '';
+    fetchUrl(address)
+      .then((file) => {
+        if (!live || !file.contentType.startsWith('image/')) return;
+        url = URL.createObjectURL(new Blob([file.bytes as BlobPart], { type: file.contentType }));
+        setSrc(url);
+      })
+      .catch(() => {});
+    return () => {
+      live = false;
+      if (url) URL.revokeObjectURL(url);
+    };
+  }, [address]);
+  return src ? <img src={src} alt="" /> : <span className="image-thumb-empty" />;
 }
 
 /** The search of openly licensed images, adding a result to the library or at the cursor. */
@@ -100,7 +122,7 @@ export function ImageImportDialog() {
       <ul className="image-results">
         {results.map((found) => (
           <li key={found.id}>
-            {found.thumbnail && <img src={found.thumbnail} alt="" loading="lazy" referrerPolicy="no-referrer" />}
+            {found.thumbnail ? <Thumbnail address={found.thumbnail} /> : <span className="image-thumb-empty" />}
             <strong>{found.title || t('Senza titolo')}</strong>
             <span>{found.creator ? t('di {name}', { name: found.creator }) : t('autore non indicato')}</span>
             <span>{found.source}</span>

@@ -4,6 +4,7 @@
 import { marked } from 'marked';
 import { checkBudget, importBudgets } from './budgets';
 import { docxToHtml } from './docx';
+import { convertDocx } from './docxworker';
 import { escapeHtml } from '../text/escape';
 
 export type DocumentKind = 'docx' | 'pdf' | 'markdown' | 'html' | 'text';
@@ -56,7 +57,8 @@ export interface ConvertedFile {
 export async function convertToHtml(fileName: string, bytes: Uint8Array, limits = importBudgets): Promise<ConvertedFile> {
   const kind = documentKind(fileName);
   if (kind === 'docx') {
-    const { html, coreTitle } = await docxToHtml(bytes, limits);
+    // Other budgets than the default ones (tests) are checked in the thread.
+    const { html, coreTitle } = limits === importBudgets ? await convertDocx(bytes) : await docxToHtml(bytes, limits);
     return { html, givenTitle: coreTitle };
   }
   // A UTF-8 character takes one to four bytes: the byte count bounds the text from above.
