@@ -19,7 +19,7 @@ export const layers = [
   ['storage'],
   ['services'],
   ['editor'],
-  ['export'],
+  ['export', 'import'],
   ['spelling', 'bibliography'],
   ['shell'],
 ];

@@ -15,6 +15,8 @@ const features = () => import('./features');
 const CiteFeatureDialog = lazy(() => features().then((m) => ({ default: m.CiteFeatureDialog })));
 const SourceFeatureDialog = lazy(() => features().then((m) => ({ default: m.SourceFeatureDialog })));
 const PrintFeature = lazy(() => features().then((m) => ({ default: m.PrintFeature })));
+const ImportDialog = lazy(() => import('../import/ImportDialogs').then((m) => ({ default: m.ImportDialog })));
+const importDialogs = new Set(['import', 'pdfImport', 'imageImport', 'imageEdit']);
 
 /** The open dialog by name. Loaded on demand: it pulls in the editor and the exporters. */
 export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
@@ -30,6 +32,7 @@ export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
   if (dialog === 'export') return <PrintFeature trial />;
   if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
   if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
+  if (importDialogs.has(dialog)) return <ImportDialog name={dialog} />;
   if (dialog === 'xref') return <XrefDialog host={storeEditorHost} onClose={closeDialog} />;
   return <ComingSoonDialog title={t(dialogTitles[dialog] ?? dialog)} onClose={closeDialog} />;
 }

@@ -7,6 +7,7 @@ import { recentList, type RecentEntry } from '../storage/recent';
 import { openThesis, resumeOffer, resumePlainAutosave, resumeProtectedAutosave, type ResumeOffer } from '../storage/thesisFiles';
 import { appVersion } from '../text/appInfo';
 import { fontChoices } from './fontChoices';
+import { setImportFont } from '../import/importfont';
 import { t } from '../text/i18n';
 import { documentLanguageCodes, interfaceLanguages, nativeLanguageName } from '../text/languages';
 import { useInterfaceLanguage } from './languageStore';
@@ -189,7 +190,14 @@ export function Welcome() {
             <strong>{t('Apri una tesi')}</strong>
             <span>{t('File .velmar salvato in precedenza')}</span>
           </button>
-          <button type="button" className="welcome-card welcome-action" onClick={() => openDialog('import')}>
+          <button
+            type="button"
+            className="welcome-card welcome-action"
+            onClick={() => {
+              setImportFont(font);
+              openDialog('import');
+            }}
+          >
             <Import size={22} aria-hidden="true" />
             <strong>{t('Importa da Word, PDF o Markdown')}</strong>
             <span>{t('I titoli diventano capitoli, il testo prende il font scelto')}</span>

@@ -5,37 +5,15 @@ import { useWindow } from '../state/windowStore';
 import { notify } from '../state/notices';
 import { paperColor } from '../export/paper';
 import { togglePanel } from './actions';
-import { t } from '../text/i18n';
+import { addImageFile } from '../import/library';
+import { imageCredit } from '../import/licences';
 
 const state = () => useThesis.getState();
 
-function readAsDataUrl(file: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(new Error(t('Immagine non leggibile')));
-    reader.readAsDataURL(file);
-  });
-}
-
-function imageSize(src: string): Promise<{ width: number; height: number }> {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve({ width: image.naturalWidth, height: image.naturalHeight });
-    image.onerror = () => reject(new Error(t('Immagine non leggibile')));
-    image.src = src;
-  });
-}
-
 export const storeEditorHost: EditorHost = {
   image: (id) => state().project?.images.find((image) => image.id === id),
-  async addImageFile(file) {
-    const src = await readAsDataUrl(file);
-    const { width, height } = await imageSize(src);
-    const added = state().addImage({ name: file.name.replace(/\.[^.]*$/, '') || t('Immagine'), src, width, height, license: 'unknown' });
-    if (!added) throw new Error(t('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.'));
-    return added;
-  },
+  addImageFile: (file) => addImageFile(file),
+  imageCredit: (image) => imageCredit(image),
   note: (id) => state().project?.notes.find((note) => note.id === id),
   markNoteUsed: (id) => state().updateNote(id, { used: true }),
   resource: (id) => state().project?.resources.find((resource) => resource.id === id),

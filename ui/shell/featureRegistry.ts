@@ -1,5 +1,6 @@
 // Contributions of feature modules to the shell's registries. Imported by the lazily loaded
 // parts of the window (main window, dialogs), so features stay out of the first bundle.
+import { lazy } from 'react';
 import { AssistantStatusPanel } from '../spelling/ProofStatus';
 import { SpellingSettings } from '../spelling/SpellingSettings';
 import { drawerPanels } from './Drawer';
@@ -10,3 +11,4 @@ extraSettingsTabs.scrittura = SpellingSettings;
 writingSettings.component = SpellingSettings;
 // The checker's status line stands in the assistant panel until the panel itself arrives.
 drawerPanels.assistant ??= AssistantStatusPanel;
+drawerPanels.images ??= lazy(() => import('../import/ImportDialogs').then((m) => ({ default: m.ImagesPanel })));

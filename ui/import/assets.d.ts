@@ -1,0 +1,5 @@
+// Addresses of bundled files, as the bundler hands them out.
+declare module '*?url' {
+  const address: string;
+  export default address;
+}
