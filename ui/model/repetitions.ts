@@ -121,8 +121,8 @@ interface Occurrence {
 /** Which occurrences (positions in a sorted list of word indexes) are highlighted. */
 export function highlightedOccurrences(indexes: readonly number[]): boolean[] {
   const n = indexes.length;
-  if (n < 2 || n >= EVERYWHERE) return new Array<boolean>(n).fill(n >= EVERYWHERE);
-  const marked = new Array<boolean>(n).fill(false);
+  if (n < 2 || n >= EVERYWHERE) return Array.from<boolean>({ length: n }).fill(n >= EVERYWHERE);
+  const marked = Array.from<boolean>({ length: n }).fill(false);
   for (let k = 0; k + 1 < n; k++) {
     if (indexes[k + 1] - indexes[k] <= NEAR_PAIR) marked[k] = marked[k + 1] = true;
   }
@@ -231,7 +231,7 @@ function shared(a: Int32Array, b: Int32Array): number {
 
 function phraseMarks(blocks: readonly RepetitionBlock[], language: string, segmented: boolean): RepetitionMark[] {
   const sentences = sentencesOf(blocks, language, segmented);
-  const group = new Array<number>(sentences.length).fill(-1);
+  const group = Array.from<number>({ length: sentences.length }).fill(-1);
   for (let i = 0; i < sentences.length; i++) {
     const a = sentences[i].words;
     for (let j = i + 1; j < sentences.length; j++) {

@@ -319,7 +319,7 @@ export function writingStats(thesis: Thesis, language: string, options: WritingS
   const totals = { seconds: 0, added: 0, removed: 0 };
   const weekdays = Array.from({ length: 7 }, () => ({ seconds: 0, words: 0 }));
   const hours = Array.from({ length: 24 }, () => ({ seconds: 0, words: 0 }));
-  const grid = Array.from({ length: 7 }, () => new Array<number>(24).fill(0));
+  const grid = Array.from({ length: 7 }, () => Array.from<number>({ length: 24 }).fill(0));
   const perDay = new Map<string, ActivityFigures>();
   const perMonth = new Map<string, ActivityFigures>();
   let firstActive: string | null = null;
