@@ -49,7 +49,7 @@ function baseOf(language: string): string {
 const letterRun = /[\p{L}\p{M}\p{N}]+(?:['’-][\p{L}\p{M}\p{N}]+)*/gu;
 const hasDigit = /\p{N}/u;
 const hasLower = /\p{Ll}/u;
-const letterCount = /\p{L}/gu;
+const twoLetters = /\p{L}.*\p{L}/u;
 
 const normaliseKey = (word: string) => word.toLowerCase().replace(/’/g, "'");
 
@@ -90,8 +90,7 @@ function countsAsWord(word: string, segmented: boolean): boolean {
   const key = normaliseKey(word);
   if (key.length < 4 || repetitionStopWords.has(key)) return false;
   // Acronyms such as UNESCO are names, not style.
-  const letters = word.match(letterCount)?.length ?? 0;
-  return !(letters > 1 && !hasLower.test(word));
+  return hasLower.test(word) || !twoLetters.test(word);
 }
 
 /** The document range of a text range when every character in it has consecutive positions. */
@@ -237,6 +236,9 @@ function phraseMarks(blocks: readonly RepetitionBlock[], language: string, segme
     for (let j = i + 1; j < sentences.length; j++) {
       const b = sentences[j].words;
       if (Math.abs(a.length - b.length) > a.length) continue;
+      // Shared words are at most the smaller set and all words at least the larger one, so
+      // sets whose sizes differ too much cannot reach 0.6.
+      if (Math.min(a.length, b.length) * 5 < Math.max(a.length, b.length) * 3) continue;
       const common = shared(a, b);
       const union = a.length + b.length - common;
       // Jaccard similarity of at least 0.6, in whole numbers so that 0.6 itself counts.

@@ -6,7 +6,7 @@ import { chapterSize, countWords, plainText, walk } from './content';
 import { blockHash } from './languages';
 import { dayKey } from './stats';
 import { commonWords } from './stopwords';
-import type { Bucket, Chapter, ContentNode, DocNode, ExportRecord, Thesis } from './types';
+import type { Chapter, ContentNode, DocNode, ExportRecord, Thesis } from './types';
 
 export interface ActivityFigures {
   seconds: number;
@@ -168,12 +168,19 @@ export function gulpeaseBand(value: number): GulpeaseBand {
 }
 
 const sentenceMark = /[.!?…]+(?=\s|$)|[。！？]+/gu;
-const letter = /\p{L}/gu;
+const nonLetters = /\P{L}+/gu;
+const highSurrogate = /[\uD800-\uDBFF]/g;
+
+/** Letters of a text, counted as characters (a letter outside the basic plane counts once). */
+function countLetters(text: string): number {
+  const letters = text.replace(nonLetters, '');
+  return letters.length - (letters.match(highSurrogate)?.length ?? 0);
+}
 
 /** Sentences, letters, average sentence length and, for Italian, the Gulpease index of a text. */
 export function readability(text: string, language: string): Readability {
   const sentences = Math.max(1, text.match(sentenceMark)?.length ?? 0);
-  const letters = text.match(letter)?.length ?? 0;
+  const letters = countLetters(text);
   const words = Math.max(1, countWords(text));
   const averageSentence = Math.round((words / sentences) * 10) / 10;
   let gulpease: Readability['gulpease'] = null;
@@ -196,7 +203,7 @@ export function topWords(text: string, language: string, limit = TOP_WORDS): Arr
   for (const match of text.matchAll(wordRun)) {
     let word = match[0].toLowerCase();
     if (ELIDING.has(lang)) word = word.replace(elision, '');
-    if ([...word].length < 4 || common?.has(word)) continue;
+    if (word.length < 4 || (word.length < 8 && [...word].length < 4) || common?.has(word)) continue;
     counts.set(word, (counts.get(word) ?? 0) + 1);
   }
   return [...counts]
@@ -298,7 +305,16 @@ function contentsOf(thesis: Thesis, chapters: readonly Chapter[], options: Writi
   };
 }
 
-const emptyBucket: Bucket = { s: 0, a: 0, r: 0 };
+const bucketKey = /^\d{4}-\d{2}-\d{2}T\d{2}$/;
+
+function addActivity(into: Map<string, ActivityFigures>, key: string, s: number, a: number, r: number): void {
+  const found = into.get(key);
+  if (found) {
+    found.seconds += s;
+    found.added += a;
+    found.removed += r;
+  } else into.set(key, { seconds: s, added: a, removed: r });
+}
 
 function monthLabel(year: number, month: number, locale: string): string {
   const name = new Intl.DateTimeFormat(locale, { month: 'short' }).format(new Date(year, month, 1)).replace(/\.$/, '');
@@ -324,16 +340,21 @@ export function writingStats(thesis: Thesis, language: string, options: WritingS
   const perMonth = new Map<string, ActivityFigures>();
   let firstActive: string | null = null;
   let lastActive: string | null = null;
+  // Five years of hours are some 44,000 buckets: the weekday is worked out once per day.
+  const weekdayOfDay = new Map<string, number>();
   for (const [key, raw] of Object.entries(buckets)) {
-    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2})$/.exec(key);
-    if (!m) continue;
-    const b = { ...emptyBucket, ...raw };
-    const s = Number(b.s) || 0;
-    const a = Number(b.a) || 0;
-    const r = Number(b.r) || 0;
-    const hour = Number(m[4]);
+    if (!bucketKey.test(key) || !raw) continue;
+    const s = Number(raw.s) || 0;
+    const a = Number(raw.a) || 0;
+    const r = Number(raw.r) || 0;
+    const hour = Number(key.slice(11, 13));
     if (hour > 23) continue;
-    const weekday = weekdayOf(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+    const day = key.slice(0, 10);
+    let weekday = weekdayOfDay.get(day);
+    if (weekday === undefined) {
+      weekday = weekdayOf(parseDay(day)!);
+      weekdayOfDay.set(day, weekday);
+    }
     totals.seconds += s;
     totals.added += a;
     totals.removed += r;
@@ -342,12 +363,8 @@ export function writingStats(thesis: Thesis, language: string, options: WritingS
     hours[hour].seconds += s;
     hours[hour].words += a;
     grid[weekday][hour] += s;
-    const day = key.slice(0, 10);
-    const d = perDay.get(day) ?? { seconds: 0, added: 0, removed: 0 };
-    perDay.set(day, { seconds: d.seconds + s, added: d.added + a, removed: d.removed + r });
-    const month = key.slice(0, 7);
-    const mo = perMonth.get(month) ?? { seconds: 0, added: 0, removed: 0 };
-    perMonth.set(month, { seconds: mo.seconds + s, added: mo.added + a, removed: mo.removed + r });
+    addActivity(perDay, day, s, a, r);
+    addActivity(perMonth, key.slice(0, 7), s, a, r);
     if (s > 0 || a > 0 || r > 0) {
       if (firstActive === null || key < firstActive) firstActive = key;
       if (lastActive === null || key > lastActive) lastActive = key;
@@ -418,8 +435,9 @@ export function writingStats(thesis: Thesis, language: string, options: WritingS
   }
 
   // The text as written in this language.
-  const text = chapters.map((c) => `${c.title}\n${plainText(c.content)}`).join('\n');
-  const characters = chapters.reduce((sum, c) => sum + plainText(c.content).length, 0);
+  const texts = chapters.map((c) => plainText(c.content));
+  const text = chapters.map((c, i) => `${c.title}\n${texts[i]}`).join('\n');
+  const characters = texts.reduce((sum, t) => sum + t.length, 0);
   const read = readability(text, language);
   const bestWeekday = totals.seconds > 0 ? weekdays.reduce((best, d, i) => (d.seconds > weekdays[best].seconds ? i : best), 0) : null;
   let bestWindow: number | null = null;
