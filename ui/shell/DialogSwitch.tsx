@@ -15,6 +15,7 @@ const features = () => import('./features');
 const CiteFeatureDialog = lazy(() => features().then((m) => ({ default: m.CiteFeatureDialog })));
 const SourceFeatureDialog = lazy(() => features().then((m) => ({ default: m.SourceFeatureDialog })));
 const PrintFeature = lazy(() => features().then((m) => ({ default: m.PrintFeature })));
+const StatsFeature = lazy(() => import('./stats/StatsFeature'));
 
 /** The open dialog by name. Loaded on demand: it pulls in the editor and the exporters. */
 export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
@@ -28,6 +29,7 @@ export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
   if (dialog === 'source') return <SourceFeatureDialog />;
   if (dialog === 'print') return <PrintFeature trial={false} />;
   if (dialog === 'export') return <PrintFeature trial />;
+  if (dialog === 'stats') return <StatsFeature />;
   if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
   if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
   if (dialog === 'xref') return <XrefDialog host={storeEditorHost} onClose={closeDialog} />;
