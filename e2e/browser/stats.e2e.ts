@@ -73,18 +73,16 @@ function thesisFile(): { path: string; coverage: number } {
   const chapters = ['Introduzione', 'Stato dell’arte', 'Metodologia della ricerca', 'Risultati', 'Conclusioni'].map((title, c) => {
     const blocks = Array.from({ length: sizes[c] }, (_, i) => paragraph(i + c, `p${c}${String(i).padStart(8, '0')}`));
     const translated = Object.fromEntries(
-      blocks
-        .slice(0, Math.ceil(blocks.length * 0.6))
-        .map((block) => [
-          block.attrs!.id,
-          {
-            nodes: [{ type: 'paragraph', content: [{ type: 'text', text: 'Urban mobility changes how people live in the city.' }] }],
-            hash: blockHash(block),
-            manual: false,
-            engine: 'deepl',
-            at: 1,
-          },
-        ]),
+      blocks.slice(0, Math.ceil(blocks.length * 0.6)).map((block) => [
+        block.attrs!.id,
+        {
+          nodes: [{ type: 'paragraph', content: [{ type: 'text', text: 'Urban mobility changes how people live in the city.' }] }],
+          hash: blockHash(block),
+          manual: false,
+          engine: 'deepl',
+          at: 1,
+        },
+      ]),
     );
     return {
       id: `chapter${c}`.padEnd(10, '0'),

@@ -135,7 +135,11 @@ function Charts({ stats, now }: { stats: WritingStats; now: Date }) {
   return (
     <>
       <ChartCard title={t('Parole nel tempo')} wide>
-        <WordsLine points={stats.timeline} goal={stats.wordGoal} format={formatNumber} dateLabel={(day) => formatMonth(dateOfDay(day))} />
+        {stats.timeline.length > 1 ? (
+          <WordsLine points={stats.timeline} goal={stats.wordGoal} format={formatNumber} dateLabel={(day) => formatMonth(dateOfDay(day))} />
+        ) : (
+          <p className="stats-note">{t('Nessun dato')}</p>
+        )}
       </ChartCard>
       <ChartCard title={t('Giorni della settimana')}>
         <Bars

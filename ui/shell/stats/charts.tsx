@@ -119,7 +119,7 @@ export function WordsLine({
   return (
     <svg className="stats-svg is-wide" viewBox={`0 0 ${width} ${height}`} role="img">
       <line className="axis" x1={left} x2={width} y1={plot + 0.5} y2={plot + 0.5} />
-      {(goal <= 0 || Math.abs(y(most) - y(goal)) > 12) && (
+      {most > 0 && (goal <= 0 || Math.abs(y(most) - y(goal)) > 12) && (
         <text className="tick" x={left - 4} y={y(most) + 3} textAnchor="end">
           {format(most)}
         </text>
@@ -215,7 +215,7 @@ export function Calendar({
 }) {
   const weeks = 26;
   const left = 30;
-  const cell = 16;
+  const cell = 20;
   const height = 7 * cell + 14;
   const monday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - ((today.getDay() + 6) % 7) - (weeks - 1) * 7);
   const max = Math.max(0, ...days.values());
