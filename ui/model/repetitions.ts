@@ -51,7 +51,10 @@ const hasDigit = /\p{N}/u;
 const hasLower = /\p{Ll}/u;
 const twoLetters = /\p{L}.*\p{L}/u;
 
-const normaliseKey = (word: string) => word.toLowerCase().replace(/’/g, "'");
+const normaliseKey = (word: string) => {
+  const lower = word.toLowerCase();
+  return lower.includes('’') ? lower.replaceAll('’', "'") : lower;
+};
 
 interface Token {
   start: number;
@@ -83,14 +86,15 @@ function tokens(text: string, language: string, segmented: boolean): Token[] {
   return out;
 }
 
-/** A word counts for the repetition check (its index advances either way). */
-function countsAsWord(word: string, segmented: boolean): boolean {
-  if (segmented) return word.length >= 2;
-  if (hasDigit.test(word)) return false;
+/** The key of a word that counts for the repetition check, or null (its index advances either way). */
+function wordKey(word: string, segmented: boolean): string | null {
+  if (segmented) return word.length >= 2 ? normaliseKey(word) : null;
+  // Cheap tests first: most words of a text are short or function words.
+  if (word.length < 4) return null;
   const key = normaliseKey(word);
-  if (key.length < 4 || repetitionStopWords.has(key)) return false;
+  if (repetitionStopWords.has(key) || hasDigit.test(word)) return null;
   // Acronyms such as UNESCO are names, not style.
-  return hasLower.test(word) || !twoLetters.test(word);
+  return hasLower.test(word) || !twoLetters.test(word) ? key : null;
 }
 
 /** The document range of a text range when every character in it has consecutive positions. */
@@ -140,8 +144,8 @@ function wordMarks(blocks: readonly RepetitionBlock[], language: string, segment
   for (const block of blocks) {
     for (const token of tokens(block.text, language, segmented)) {
       const at = index++;
-      if (!countsAsWord(token.text, segmented)) continue;
-      const key = normaliseKey(token.text);
+      const key = wordKey(token.text, segmented);
+      if (key === null) continue;
       const range = exactRange(block, token.start, token.end);
       if (!range) continue;
       let list = byKey.get(key);

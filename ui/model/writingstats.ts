@@ -307,6 +307,9 @@ function contentsOf(thesis: Thesis, chapters: readonly Chapter[], options: Writi
 
 const bucketKey = /^\d{4}-\d{2}-\d{2}T\d{2}$/;
 
+/** "YYYY-MM-DDTHH": the shape is tested first, the pattern only for keys that pass it. */
+const isBucketKey = (key: string) => key.length === 13 && key.charCodeAt(10) === 84 && bucketKey.test(key);
+
 function addActivity(into: Map<string, ActivityFigures>, key: string, s: number, a: number, r: number): void {
   const found = into.get(key);
   if (found) {
@@ -342,8 +345,9 @@ export function writingStats(thesis: Thesis, language: string, options: WritingS
   let lastActive: string | null = null;
   // Five years of hours are some 44,000 buckets: the weekday is worked out once per day.
   const weekdayOfDay = new Map<string, number>();
-  for (const [key, raw] of Object.entries(buckets)) {
-    if (!bucketKey.test(key) || !raw) continue;
+  for (const key in buckets) {
+    const raw = buckets[key];
+    if (!raw || !isBucketKey(key)) continue;
     const s = Number(raw.s) || 0;
     const a = Number(raw.a) || 0;
     const r = Number(raw.r) || 0;
