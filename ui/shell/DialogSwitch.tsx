@@ -17,6 +17,7 @@ const SourceFeatureDialog = lazy(() => features().then((m) => ({ default: m.Sour
 const PrintFeature = lazy(() => features().then((m) => ({ default: m.PrintFeature })));
 const ImportDialog = lazy(() => import('../import/ImportDialogs').then((m) => ({ default: m.ImportDialog })));
 const importDialogs = new Set(['import', 'pdfImport', 'imageImport', 'imageEdit']);
+const StatsFeature = lazy(() => import('./stats/StatsFeature'));
 
 /** The open dialog by name. Loaded on demand: it pulls in the editor and the exporters. */
 export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
@@ -30,6 +31,7 @@ export default function DialogSwitch({ thesisOpen }: { thesisOpen: boolean }) {
   if (dialog === 'source') return <SourceFeatureDialog />;
   if (dialog === 'print') return <PrintFeature trial={false} />;
   if (dialog === 'export') return <PrintFeature trial />;
+  if (dialog === 'stats') return <StatsFeature />;
   if (dialog === 'link') return <LinkDialog host={storeEditorHost} onClose={closeDialog} />;
   if (dialog === 'video') return <VideoDialog onClose={closeDialog} />;
   if (importDialogs.has(dialog)) return <ImportDialog name={dialog} />;

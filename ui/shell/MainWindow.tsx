@@ -1,5 +1,7 @@
 import { useEffect } from 'react';
 import { ProofPopover } from '../spelling/ProofPopover';
+import { RepetitionPopover } from '../editor/repetition/RepetitionPopover';
+import { repetitionLookups } from './repetitionLookups';
 import './featureRegistry';
 import { useWindow } from '../state/windowStore';
 import { installEditorBridge } from './editorBridge';
@@ -18,6 +20,7 @@ export function MainWindow() {
       </main>
       {!focusMode && <Drawer />}
       <ProofPopover />
+      <RepetitionPopover lookups={repetitionLookups} />
     </div>
   );
 }

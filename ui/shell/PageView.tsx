@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { proofreadExtensions } from '../spelling/proofread';
+import { repetitionExtensions } from '../editor/repetition/repetition';
 import { ProofIndicator } from '../spelling/ProofStatus';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { loadZoom, saveZoom } from '../editor/storing';
@@ -51,7 +52,7 @@ export function PageView() {
   const [zoom, setZoom] = useState(loadZoom);
   const titleRef = useRef<HTMLInputElement>(null);
   // The editor reads its extensions once; the checker asks the project store for the language.
-  const proofread = useMemo(() => proofreadExtensions(), []);
+  const proofread = useMemo(() => [...proofreadExtensions(), ...repetitionExtensions()], []);
 
   useEffect(() => {
     setEditorFlush(flushActiveEditor);
