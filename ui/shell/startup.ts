@@ -30,21 +30,41 @@ function installShortcuts(): () => void {
   return () => window.removeEventListener('keydown', onKey);
 }
 
-/** Counts writing time: 15 s for every sample with recent typing while the window has focus. */
+/**
+ * Counts writing time: 15 s for every sample with recent typing while the window has focus.
+ * Samples taken after the last key press wait until writing resumes within the minute (a pause
+ * to think counts) and are dropped when it does not (the writer has left), so a minute of
+ * typing followed by a long pause counts as about a minute.
+ */
 export function installActivityTracking(now: () => number = Date.now): () => void {
   let lastActivity = 0;
+  let lastSample = now();
+  let pending = 0;
+  const record = (seconds: number) => {
+    const state = useThesis.getState();
+    if (!state.project) return;
+    const view = state.viewLang;
+    if (view && state.project.meta.languages.secondary.includes(view)) state.recordLangActivity(view, { s: seconds });
+    else state.recordActiveTime(seconds);
+  };
   const mark = () => {
     lastActivity = now();
+    if (pending > 0) record(pending);
+    pending = 0;
   };
   const events = ['keydown', 'paste', 'drop'] as const;
   for (const name of events) window.addEventListener(name, mark, true);
   const timer = setInterval(() => {
-    const state = useThesis.getState();
-    if (!state.project || now() - lastActivity >= activityWindowMs) return;
+    const time = now();
+    const typedSinceSample = lastActivity > lastSample;
+    lastSample = time;
+    if (!useThesis.getState().project || time - lastActivity >= activityWindowMs) {
+      pending = 0;
+      return;
+    }
     if (!document.hasFocus() || document.visibilityState !== 'visible') return;
-    const view = state.viewLang;
-    if (view && state.project.meta.languages.secondary.includes(view)) state.recordLangActivity(view, { s: activitySampleMs / 1000 });
-    else state.recordActiveTime(activitySampleMs / 1000);
+    if (typedSinceSample) record(activitySampleMs / 1000);
+    else pending += activitySampleMs / 1000;
   }, activitySampleMs);
   return () => {
     for (const name of events) window.removeEventListener(name, mark, true);

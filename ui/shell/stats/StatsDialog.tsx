@@ -168,7 +168,7 @@ function Charts({ stats, now }: { stats: WritingStats; now: Date }) {
           tips={months.map((m) => `${m.label}: ${tp('{n} parola|{n} parole', m.added)}, ${formatDuration(m.seconds)}`)}
         />
       </ChartCard>
-      <ChartCard title={t('Calendario')} wide>
+      <ChartCard title={t('Calendario')}>
         <Calendar
           days={calendar}
           today={now}
@@ -180,7 +180,7 @@ function Charts({ stats, now }: { stats: WritingStats; now: Date }) {
           }}
         />
       </ChartCard>
-      <ChartCard title={t('Parole per capitolo')} wide>
+      <ChartCard title={t('Parole per capitolo')}>
         <HBars items={stats.chapters.map((c) => ({ label: c.title || t('Senza titolo'), value: c.words, text: formatNumber(c.words) }))} />
       </ChartCard>
     </>
