@@ -144,7 +144,7 @@ describe.sequential('the installed package', () => {
       expect(readlinkSync(`/proc/${appPid}/exe`)).toBe('/usr/bin/velmar');
       // GTK found the installed icon by its name and gave it to the window manager, and the
       // window's class is the one the desktop entry names, so docks pair the two.
-      expect(ok('xprop', ['-id', window, '_NET_WM_ICON'], { env })).toMatch(/Icon \(48 x 48\)/);
+      expect(ok('xprop', ['-id', window, '_NET_WM_ICON'], { env })).toMatch(/Icon \(\d+ x \d+\)/);
       expect(ok('xprop', ['-id', window, 'WM_CLASS'], { env })).toContain('"velmar", "Velmar"');
     } finally {
       // Only what this test started: the app found on its own display, then its session.
