@@ -109,11 +109,18 @@ async function accuracy(name: string, source: ExportView): Promise<void> {
   const differences: number[] = [];
   let from = tocPage + 1;
   for (const heading of headings) {
-    // In order, past the contents: the first line on a page that starts with the heading's text.
+    // In order, past the contents: the first line on a page that starts with the heading's
+    // text (its first words: a long heading wraps).
+    const start = heading.text.slice(0, 28);
     let found = -1;
-    for (let i = from; i < pages.length && found < 0; i++) if (pages[i].some((line) => line.startsWith(heading.text))) found = i;
-    if (found < 0) continue;
+    for (let i = from; i < pages.length && found < 0; i++) if (pages[i].some((line) => line.startsWith(start))) found = i;
+    if (found < 0) {
+      if (process.env.VELMAR_DOCX_DIAG) console.log(`${name}: «${heading.text}» not found`);
+      continue;
+    }
     differences.push(Math.abs(found + 1 - heading.page));
+    if (process.env.VELMAR_DOCX_DIAG && found + 1 !== heading.page)
+      console.log(`${name}: «${heading.text}» estimated ${heading.page}, LibreOffice ${found + 1}`);
     from = found;
   }
   const mean = differences.reduce((a, b) => a + b, 0) / Math.max(1, differences.length);

@@ -1,14 +1,15 @@
 // Saving the thesis as Word from the trial-export dialog of the built web UI: the exporter is
 // loaded on demand, the file comes down under the common export name, and pandoc reads it.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { expect, it } from 'vitest';
+import { afterAll, expect, it } from 'vitest';
 import { useUiBrowser } from './harness';
 
 const ui = useUiBrowser();
 const scratch = mkdtempSync(join(tmpdir(), 'velmar-docx-browser-'));
+afterAll(() => rmSync(scratch, { recursive: true, force: true }));
 
 it('saves the thesis as a Word file that pandoc reads back', async () => {
   const { page, problems } = await ui.open();

@@ -76,7 +76,7 @@ describe('the package', () => {
   it('writes the settings, styles, numbering, properties and one section per part', async () => {
     const settings = await xmlOf(full, 'word/settings.xml');
     expect(settings).toContain('<w:updateFields');
-    expect(settings).toContain('<w:evenAndOddHeaders');
+    expect(settings).toMatch(/<w:evenAndOddHeaders(?: w:val="(?:true|1)")?\/>/);
     expect(settings).toContain('<w:mirrorMargins/>');
     expect(await xmlOf(bad, 'word/settings.xml')).not.toContain('mirrorMargins');
 
@@ -283,6 +283,33 @@ describe('pandoc reads the structure back', () => {
 });
 
 describe('packing', () => {
+  it('follows the layout switches: plain pages, continuous notes, dark paper', async () => {
+    const thesis = fullThesis();
+    Object.assign(thesis.layout, {
+      mirrored: false,
+      hideOnChapterStart: false,
+      paperInExport: true,
+      paperMode: 'color',
+      paperColor: '#1E2128',
+    });
+    Object.assign(thesis.meta, { notesRestart: 'continuous', includeToc: false, font: 'garamond', fontSize: 11 });
+    const result = await exportDocxWithReport(buildExportView(thesis, null), { estimator: null });
+    const zip = await JSZip.loadAsync(result.bytes);
+    const read = (part: string) => zip.file(part)!.async('string');
+    const body = await read('word/document.xml');
+    expect(body).not.toContain('<w:titlePg');
+    expect(body).not.toContain('w:headerReference w:type="even"');
+    expect(body).not.toContain('numRestart');
+    expect(body).not.toContain('w:instrText');
+    expect(body).toContain('<w:background w:color="1E2128"/>');
+    const settings = await read('word/settings.xml');
+    expect(settings).not.toMatch(/<w:evenAndOddHeaders(?: w:val="(?:true|1)")?\/>/);
+    expect(settings).not.toContain('mirrorMargins');
+    const styles = await read('word/styles.xml');
+    // Light text on dark paper, in the thesis font at 11 pt.
+    expect(styles).toMatch(/<w:docDefaults>.*w:ascii="EB Garamond".*<w:color w:val="ECE9E1"\/>.*<w:sz w:val="22"\/>/s);
+  });
+
   it('writes the file without page numbers when the estimator fails', async () => {
     const failing = (() => {
       throw new Error('layout lost');

@@ -108,7 +108,7 @@ function buildDocument({ ctx, geometry, images, codes }: Parts, estimator: PageN
   const section = (chapterText: string, children: FileChild[]): ISectionOptions => ({
     properties: {
       page,
-      titlePage: layout.hideOnChapterStart !== false,
+      ...(layout.hideOnChapterStart !== false ? { titlePage: true } : {}),
       ...(restart ? { footnoteProperties: { restart: NoteNumberRestart.EACH_SECTION } } : {}),
     },
     ...sectionHeaders(layout, meta, chapterText, geometry.textWidth),
@@ -156,7 +156,7 @@ function buildDocument({ ctx, geometry, images, codes }: Parts, estimator: PageN
     title: oneLine(meta.title ?? ''),
     description: oneLine(description),
     features: { updateFields: true },
-    evenAndOddHeaderAndFooters: Boolean(layout.mirrored),
+    ...(layout.mirrored ? { evenAndOddHeaderAndFooters: true } : {}),
     ...(palette ? { background: { color: palette.background.slice(1) } } : {}),
     styles: docxStyles(meta, palette),
     numbering: docxNumbering(),

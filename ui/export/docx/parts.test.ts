@@ -2,10 +2,10 @@
 // safe for XML, bookmark names, image headers and the QR code PNG files.
 
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it } from 'vitest';
 import { qrMatrix } from '../qr';
 import { decodeDataUrl, imageSize, prepareImage, type ImageType } from './images';
 import { qrPng } from './qrpng';
@@ -13,6 +13,7 @@ import { bookmarkName, pageGeometry } from './units';
 import { oneLine, xmlSafe } from './xmltext';
 
 const dir = mkdtempSync(join(tmpdir(), 'velmar-docx-parts-'));
+afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 describe('text for XML', () => {
   it.each([
