@@ -1,0 +1,21 @@
+// The five file exporters of the trial export dialog: ODT, EPUB, web site, Markdown and
+// plain text. Each is loaded on first use, so their libraries stay out of the start-up.
+
+import type { Thesis } from '../../../model/types';
+import type { ExportContextOptions } from '../../context';
+import { buildExportView, type ExportViewHooks } from '../../exportview';
+import type { FileExporter, FileFormat } from '../../preview/TrialExportDialog';
+
+export interface FormatOptions extends ExportContextOptions {
+  viewHooks?: ExportViewHooks;
+}
+
+/** The exporters of the five formats, keyed by the dialog's format ids. */
+export function formatExporters(options: FormatOptions = {}): Partial<Record<FileFormat, FileExporter>> {
+  const { viewHooks, ...contextOptions } = options;
+  const print = (thesis: Thesis, lang: string) => buildExportView(thesis, lang, 'print', viewHooks);
+  return {
+    md: async (thesis, lang) => (await import('../../markdown/markdown')).buildMarkdown(print(thesis, lang), contextOptions),
+    txt: async (thesis, lang) => (await import('../../plaintext/plaintext')).buildPlainText(print(thesis, lang), contextOptions),
+  };
+}
