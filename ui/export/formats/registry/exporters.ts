@@ -13,8 +13,10 @@ export interface FormatOptions extends ExportContextOptions {
 /** The exporters of the five formats, keyed by the dialog's format ids. */
 export function formatExporters(options: FormatOptions = {}): Partial<Record<FileFormat, FileExporter>> {
   const { viewHooks, ...contextOptions } = options;
+  const web = (thesis: Thesis, lang: string) => buildExportView(thesis, lang, 'web', viewHooks);
   const print = (thesis: Thesis, lang: string) => buildExportView(thesis, lang, 'print', viewHooks);
   return {
+    epub: async (thesis, lang) => (await import('../../epub/epub')).exportEpub(web(thesis, lang), contextOptions),
     md: async (thesis, lang) => (await import('../../markdown/markdown')).buildMarkdown(print(thesis, lang), contextOptions),
     txt: async (thesis, lang) => (await import('../../plaintext/plaintext')).buildPlainText(print(thesis, lang), contextOptions),
   };
