@@ -7,6 +7,7 @@ import { buildExportContext, type ExportContext, type ExportContextOptions } fro
 import type { ExportView } from '../exportview';
 import { present } from '../formats/content';
 import { ImageStore } from '../formats/images';
+import { isoSeconds, randomUuid } from '../formats/stamps';
 import { escapeXml } from '../formats/xml';
 import { anchorId, buildDocumentHtml } from '../html';
 import { isRtl } from '../labels';
@@ -14,21 +15,6 @@ import { epubStyle } from './style';
 import { toXhtml } from './xhtml';
 
 export const epubMime = 'application/epub+zip';
-
-/** A version-4 UUID; from a pseudo-random source where the platform offers none. */
-export function randomUuid(): string {
-  const cryptoApi = (globalThis as { crypto?: Crypto }).crypto;
-  if (cryptoApi && typeof cryptoApi.randomUUID === 'function') return cryptoApi.randomUUID();
-  return 'xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx'.replace(/[xy]/g, (c) => {
-    const r = Math.floor(Math.random() * 16);
-    return (c === 'x' ? r : (r & 0x3) | 0x8).toString(16);
-  });
-}
-
-/** Now, ISO 8601 to the second. */
-export function isoSeconds(date = new Date()): string {
-  return `${date.toISOString().slice(0, 19)}Z`;
-}
 
 interface NavEntry {
   href: string;
