@@ -16,6 +16,7 @@ export function formatExporters(options: FormatOptions = {}): Partial<Record<Fil
   const web = (thesis: Thesis, lang: string) => buildExportView(thesis, lang, 'web', viewHooks);
   const print = (thesis: Thesis, lang: string) => buildExportView(thesis, lang, 'print', viewHooks);
   return {
+    html: async (thesis, lang) => (await import('../../site/site')).buildSite(web(thesis, lang), contextOptions),
     odt: async (thesis, lang) => (await import('../../odt/odt')).exportOdt(web(thesis, lang), contextOptions),
     epub: async (thesis, lang) => (await import('../../epub/epub')).exportEpub(web(thesis, lang), contextOptions),
     md: async (thesis, lang) => (await import('../../markdown/markdown')).buildMarkdown(print(thesis, lang), contextOptions),
