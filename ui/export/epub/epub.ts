@@ -6,13 +6,14 @@ import JSZip from 'jszip';
 import { buildExportContext, type ExportContext, type ExportContextOptions } from '../context';
 import type { ExportView } from '../exportview';
 import { present } from '../formats/content';
-import { ImageStore } from '../formats/images';
+import { ImageStore, parseDataUrl } from '../formats/images';
+import { withPackagedImages } from '../formats/viewimages';
 import { isoSeconds, randomUuid } from '../formats/stamps';
 import { escapeXml } from '../formats/xml';
 import { anchorId, buildDocumentHtml } from '../html';
 import { isRtl } from '../labels';
 import { epubStyle } from './style';
-import { toXhtml } from './xhtml';
+import { epubImageTypes, toXhtml } from './xhtml';
 
 export const epubMime = 'application/epub+zip';
 
@@ -119,9 +120,16 @@ const containerXml = [
 
 /** The EPUB package of an export view (built in `web` mode). */
 export async function exportEpub(view: ExportView, options: ExportContextOptions = {}): Promise<Uint8Array> {
-  const ctx = buildExportContext(view, 'web', options);
   const images = new ImageStore();
-  const body = toXhtml(buildDocumentHtml(ctx, { toc: false }), images, ctx.labels.video);
+  // Images given any other way than as data, or in a type reading systems need not show,
+  // are left out: an EPUB may not fetch images from the network.
+  const packaged = withPackagedImages(view, (src) => {
+    const image = parseDataUrl(src);
+    const stored = image && epubImageTypes.has(image.mime) ? images.add(src) : null;
+    return stored ? `images/${stored.name}` : null;
+  });
+  const ctx = buildExportContext(packaged, 'web', options);
+  const body = toXhtml(buildDocumentHtml(ctx, { toc: false }), ctx.labels.video);
   const contentProperties = /<svg\b/.test(body) ? ['svg'] : [];
   const zip = new JSZip();
   const add = (name: string, data: string) => zip.file(name, data, { createFolders: false });
