@@ -2,7 +2,6 @@
 // document does: section numbers, figure captions and images, attachment notices, notes.
 
 import type { Chapter, ContentNode, ImageRecord, TextRun } from '../../model/types';
-import { runsText } from '../../citations/runs';
 import type { ExportContext } from '../context';
 import { licenceShortName } from '../html';
 
@@ -35,20 +34,11 @@ export function headingLevel(node: ContentNode): 2 | 3 {
   return Number(node.attrs?.level ?? 2) === 3 ? 3 : 2;
 }
 
-export function chapterNumber(ctx: ExportContext, chapter: Chapter): string {
-  return ctx.outline.chapterNumber[chapter.id] ?? '';
-}
-
 /** "1. Titolo", or the title alone for an unnumbered chapter. */
 export function chapterHeading(ctx: ExportContext, chapter: Chapter): string {
-  const number = chapterNumber(ctx, chapter);
+  const number = ctx.outline.chapterNumber[chapter.id] ?? '';
   const title = chapter.title ?? '';
   return number ? `${number}. ${title}` : title;
-}
-
-/** The chapters an export writes, appendices included. */
-export function exportedChapters(ctx: ExportContext): Chapter[] {
-  return ctx.view.chapters;
 }
 
 export interface FigureParts {
@@ -158,5 +148,3 @@ export function freeTextParagraphs(text: string | undefined): string[] {
     .map((part) => part.trim())
     .filter((part) => part !== '');
 }
-
-export { runsText };
