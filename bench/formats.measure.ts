@@ -10,6 +10,8 @@ import { bibliographyList } from '../ui/citations/entries';
 import { buildExportContext, type ExportContextOptions } from '../ui/export/context';
 import { exportEpub } from '../ui/export/epub/epub';
 import { buildExportView, type ExportView } from '../ui/export/exportview';
+import { ImageStore } from '../ui/export/formats/images';
+import { withPackagedImages } from '../ui/export/formats/viewimages';
 import { buildDocumentHtml } from '../ui/export/html';
 import { buildMarkdown } from '../ui/export/markdown/markdown';
 import { exportOdt } from '../ui/export/odt/odt';
@@ -31,8 +33,15 @@ const options: ExportContextOptions = {
 
 beforeAll(() => {
   thesis = generateThesis();
-  // The document pandoc reads: the typeset HTML of the web export, as a standalone page.
-  const view = buildExportView(thesis, null, 'web');
+  // The document pandoc reads: the typeset HTML of the web export, as a standalone page
+  // with its images beside it as files (pandoc's HTML reader takes many minutes over
+  // megabytes of inline image data).
+  const images = new ImageStore();
+  const view = withPackagedImages(buildExportView(thesis, null, 'web'), (src) => {
+    const image = images.add(src);
+    return image ? image.name : null;
+  });
+  for (const image of images.images) writeFileSync(join(scratch, image.name), image.bytes);
   const body = buildDocumentHtml(buildExportContext(view, 'web', options), { toc: false });
   htmlFile = join(scratch, 'tesi.html');
   writeFileSync(
@@ -75,9 +84,8 @@ function pandoc(runs: number, to: string, extension: string): { ms: number; peak
     const done = spawnSync(
       '/usr/bin/time',
       ['-f', '%M', 'pandoc', '-f', 'html', '-t', to, '-o', join(scratch, `pandoc.${extension}`), htmlFile],
-      {
-        encoding: 'utf8',
-      },
+      // Image addresses are relative to the scratch folder, where pandoc looks for them.
+      { encoding: 'utf8', cwd: scratch },
     );
     samples.push(performance.now() - start);
     if (done.status !== 0) throw new Error(`pandoc -t ${to} failed: ${done.stderr}`);
@@ -109,7 +117,7 @@ it('measures the five file exports beside pandoc', async () => {
     const view = exporter.view();
     await exporter.run(view); // warm-up
     const ours = await measure(3, () => exporter.run(view));
-    const peer = exporter.peer ? pandoc(2, exporter.peer[0], exporter.peer[1]) : null;
+    const peer = exporter.peer ? pandoc(1, exporter.peer[0], exporter.peer[1]) : null;
     figures.push({
       name: `${exporter.id} export, time`,
       value: ours.ms,
