@@ -12,6 +12,7 @@ import type { ExportView } from '../export/exportview';
 import { PrintDialog, type PreviewRequest } from '../export/preview/PrintDialog';
 import { PrintPreview } from '../export/preview/PrintPreview';
 import { TrialExportDialog } from '../export/preview/TrialExportDialog';
+import { formatExporters } from '../export/formats/registry/exporters';
 import { useThesis } from '../state/thesisStore';
 import { useWindow } from '../state/windowStore';
 import { notify } from '../state/notices';
@@ -146,7 +147,10 @@ export function PrintFeature({ trial }: { trial: boolean }) {
       <TrialExportDialog
         thesis={thesis}
         frozen={thesis.frozen !== null}
-        exporters={{ docx: async (thesis, lang) => (await import('../export/docx/exporter')).docxExporter(thesis, lang) }}
+        exporters={{
+          ...formatExporters({ bibliography: printedBibliography }),
+          docx: async (thesis, lang) => (await import('../export/docx/exporter')).docxExporter(thesis, lang),
+        }}
         onPreview={setRequest}
         onOpenTypography={() => view().openDialog('typography')}
         onQrModeChange={(mode) => store().updateMeta({ qrCodes: mode })}
