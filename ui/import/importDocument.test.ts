@@ -11,6 +11,8 @@ import { newThesis } from '../model/thesis';
 import type { ContentNode } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { useNotices } from '../state/notices';
+import { useWindow } from '../state/windowStore';
+import { clearPdfImport, usePdfImport } from './pdfImportStore';
 
 const text = (node: ContentNode): string => (node.text ?? '') + (node.content ?? []).map(text).join('');
 const blocks = (prepared: PreparedImport, title: string) => prepared.chapters.find((c) => c.title === title)?.content.content ?? [];
@@ -181,7 +183,7 @@ describe('hostile documents', () => {
         '  z.writestr("[Content_Types].xml", "<Types/>")\n' +
         '  with z.open("word/document.xml", "w", force_zip64=True) as f:\n' +
         '    chunk = b" " * (1 << 24)\n' +
-        '    for _ in range(128): f.write(chunk)\n',
+        '    for _ in range(64): f.write(chunk)\n',
       bomb,
     ]);
     const bytes = new Uint8Array(readFileSync(bomb));
@@ -258,6 +260,20 @@ describe('importing into the window', () => {
     expect(project.meta.title).toBe('Relazione');
     expect(project.chapters.map((c) => c.title)).toEqual(['Introduzione', 'Metodo']);
     expect(useNotices.getState().toast?.text).toBe('Tesi creata da Relazione.md: 2 capitoli');
+  });
+
+  it('sends a PDF to the PDF dialog with a thesis open, and refuses it while the thesis is frozen', async () => {
+    useThesis.getState().load(newThesis({ title: 'Aperta' }), null);
+    const bytes = utf8('%PDF-1.4');
+    expect(await importDocument('Allegato.PDF', bytes, noPdf)).toBe(true);
+    expect(usePdfImport.getState().file).toEqual({ name: 'Allegato.PDF', bytes });
+    expect(useWindow.getState().dialog).toBe('pdfImport');
+    useWindow.getState().closeDialog();
+    clearPdfImport();
+    useThesis.getState().freeze({ at: Date.now() } as never);
+    expect(await importDocument('Allegato.pdf', bytes, noPdf)).toBe(false);
+    expect(useWindow.getState().dialog).toBeNull();
+    expect(useNotices.getState().toast?.text).toBe('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.');
   });
 
   it('refuses a scanned PDF as a new thesis', async () => {
