@@ -59,6 +59,18 @@ function budgetMessage(budget: BudgetName, limit: number): string {
   }
 }
 
+const dataAddress = /data:[\w.+-]+\/[\w.+-]+(?:;[\w=.+-]+)*,[^"'\s)<>]*/g;
+
+/**
+ * The length of HTML without the pictures it carries as data addresses: those count against
+ * the byte and pixel budgets, and a thesis full of figures is not a long text.
+ */
+export function textLength(html: string): number {
+  let pictures = 0;
+  for (const match of html.matchAll(dataAddress)) pictures += match[0].length;
+  return html.length - pictures;
+}
+
 /** Refuses a value over its budget. */
 export function checkBudget(budget: BudgetName, value: number, limit: number = importBudgets[budget]): void {
   if (value > limit) throw new BudgetExceeded(budget, limit);

@@ -3,7 +3,7 @@
 // fetched as soon as the chapter is shown, so such images are dropped here.
 
 import { generateJSON } from '@tiptap/core';
-import { checkBudget, importBudgets } from './budgets';
+import { checkBudget, importBudgets, textLength } from './budgets';
 import { contentExtensions } from '../editor/schema';
 import { sanitizeHtml } from '../editor/sanitize';
 import { withTopLevelIds } from '../editor/storing';
@@ -14,7 +14,7 @@ let extensions: ReturnType<typeof contentExtensions> | null = null;
 
 /** Sanitised HTML that keeps the source's `title` element as plain text. */
 export function prepareImportHtml(html: string, limits = importBudgets): string {
-  checkBudget('textChars', html.length, limits.textChars);
+  checkBudget('textChars', textLength(html), limits.textChars);
   const parsed = new DOMParser().parseFromString(html, 'text/html');
   const title = parsed.querySelector('title')?.textContent?.trim() ?? '';
   const clean = new DOMParser().parseFromString(sanitizeHtml(html), 'text/html');

@@ -4,7 +4,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import JSZip from 'jszip';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { BudgetExceeded } from './budgets';
+import { BudgetExceeded, importBudgets } from './budgets';
 import { prepareDocument, importDocument, type PreparedImport } from './importDocument';
 import { fixtures, libreOffice, run, tempDir } from './testing/outside';
 import { newThesis } from '../model/thesis';
@@ -207,6 +207,16 @@ describe('hostile documents', () => {
     const error = await prepareDocument('grande.md', big).catch((e: Error) => e);
     expect(error).toBeInstanceOf(BudgetExceeded);
     expect((error as BudgetExceeded).budget).toBe('textChars');
+  });
+
+  it('counts text, not the pictures carried inside, against the text budget', async () => {
+    const limits = { ...importBudgets, textChars: 2000 };
+    const picture = `data:image/png;base64,${readFileSync(join(fixtures, 'pixel.png')).toString('base64')}${'A'.repeat(8000)}`;
+    const withPicture = await prepareDocument('foto.html', utf8(`<p>Breve.</p><img src="${picture}">`), limits);
+    expect(withPicture.chapters).toHaveLength(1);
+    const error = await prepareDocument('lungo.html', utf8(`<p>${'parola '.repeat(400)}</p>`), limits).catch((e: Error) => e);
+    expect(error).toBeInstanceOf(BudgetExceeded);
+    expect((error as Error).message).toBe('il testo supera il limite di 2000 caratteri');
   });
 
   it('refuses a file that is not a Word package', async () => {
