@@ -5,7 +5,9 @@
 import { maxChapterNodes, maxPasteChars } from '../model/limits';
 import { t } from '../text/i18n';
 
-export const importBudgets = {
+export type BudgetName = 'unpackedBytes' | 'zipEntries' | 'textChars' | 'nesting' | 'nodes' | 'pages' | 'pixels' | 'timeMs';
+
+export const importBudgets: Readonly<Record<BudgetName, number>> = {
   /** Bytes a Word package may unpack to. */
   unpackedBytes: 256 * 1024 * 1024,
   /** Entries a Word package may hold. */
@@ -22,9 +24,7 @@ export const importBudgets = {
   pixels: 50_000_000,
   /** Wall-clock time of one conversion. */
   timeMs: 180_000,
-} as const;
-
-export type BudgetName = 'unpackedBytes' | 'zipEntries' | 'textChars' | 'nesting' | 'nodes' | 'pages' | 'pixels' | 'timeMs';
+};
 
 /** A file that would cost more than its budget. */
 export class BudgetExceeded extends Error {

@@ -12,11 +12,19 @@ import { escapeHtml } from '../text/escape';
 
 let extensions: ReturnType<typeof contentExtensions> | null = null;
 
+/** The text of the first `title` element, parsing only that element rather than the whole document. */
+export function titleOf(html: string): string {
+  const start = html.search(/<title[\s>]/i);
+  if (start < 0) return '';
+  const end = html.indexOf('</title', start);
+  const piece = `${end < 0 ? html.slice(start) : html.slice(start, end)}</title>`;
+  return new DOMParser().parseFromString(piece, 'text/html').querySelector('title')?.textContent?.trim() ?? '';
+}
+
 /** Sanitised HTML that keeps the source's `title` element as plain text. */
 export function prepareImportHtml(html: string, limits = importBudgets): string {
   checkBudget('textChars', textLength(html), limits.textChars);
-  const parsed = new DOMParser().parseFromString(html, 'text/html');
-  const title = parsed.querySelector('title')?.textContent?.trim() ?? '';
+  const title = titleOf(html);
   const clean = new DOMParser().parseFromString(sanitizeHtml(html), 'text/html');
   for (const image of Array.from(clean.querySelectorAll('img'))) {
     image.removeAttribute('srcset');
