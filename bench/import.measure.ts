@@ -30,22 +30,22 @@ afterAll(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-function libreOffice(input: string, format: string): void {
+/** LibreOffice reading the HTML into Writer and writing it in another format, in a profile of its own. */
+function libreOffice(input: string, format: 'docx' | 'pdf'): void {
   execFileSync(
     'soffice',
     [
       '--headless',
       '--norestore',
       `-env:UserInstallation=file://${scratch}/lo-${format}`,
+      '--infilter=HTML (StarWriter)',
       '--convert-to',
       format,
       '--outdir',
       scratch,
       input,
     ],
-    {
-      stdio: 'ignore',
-    },
+    { stdio: 'ignore', timeout: 900_000 },
   );
 }
 
@@ -58,8 +58,8 @@ beforeAll(() => {
     html,
     `<!doctype html><html><head><meta charset="utf-8"><title>${view.meta.title}</title></head><body>${body}</body></html>`,
   );
-  libreOffice(html, 'docx:MS Word 2007 XML');
-  libreOffice(html, 'pdf:writer_web_pdf_Export');
+  libreOffice(html, 'docx');
+  libreOffice(html, 'pdf');
   docxPath = join(scratch, 'tesi.docx');
   pdfPath = join(scratch, 'tesi.pdf');
   docx = new Uint8Array(readFileSync(docxPath));

@@ -139,7 +139,16 @@ export function ImageEditDialog() {
           <p className="dialog-hint">{t('L’immagine modificata mantiene la licenza {lic}.', { lic: t(licence.short) })}</p>
         )}
         <div className="image-edit-stage" onPointerMove={onPointerMove} onPointerUp={() => (drag.current = null)}>
-          <div ref={canvasHolder} className="image-edit-canvas" />
+          <div
+            ref={canvasHolder}
+            className="image-edit-canvas"
+            // An approximation of the adjustments for the preview; applying computes them exactly.
+            style={{
+              filter: `brightness(${1 + adjust.brightness / 100}) contrast(${1 + adjust.contrast / 100}) saturate(${
+                adjust.blackWhite ? 0 : 1 + adjust.saturation / 100
+              })`,
+            }}
+          />
           <div
             className="image-edit-crop"
             style={{ left: `${crop.x * 100}%`, top: `${crop.y * 100}%`, width: `${crop.w * 100}%`, height: `${crop.h * 100}%` }}

@@ -1,4 +1,5 @@
 // The dialogs of this feature by name, for the shell to mount on demand.
+import './import.css';
 import { ImportDocumentDialog } from './ImportDocumentDialog';
 import { ImageEditDialog } from './ImageEditDialog';
 import { ImageImportDialog } from './ImageImportDialog';

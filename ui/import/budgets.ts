@@ -5,7 +5,9 @@
 import { maxChapterNodes, maxPasteChars } from '../model/limits';
 import { t } from '../text/i18n';
 
-export const importBudgets = {
+export type BudgetName = 'unpackedBytes' | 'zipEntries' | 'textChars' | 'nesting' | 'nodes' | 'pages' | 'pixels' | 'timeMs';
+
+export const importBudgets: Readonly<Record<BudgetName, number>> = {
   /** Bytes a Word package may unpack to. */
   unpackedBytes: 256 * 1024 * 1024,
   /** Entries a Word package may hold. */
@@ -22,9 +24,7 @@ export const importBudgets = {
   pixels: 50_000_000,
   /** Wall-clock time of one conversion. */
   timeMs: 180_000,
-} as const;
-
-export type BudgetName = 'unpackedBytes' | 'zipEntries' | 'textChars' | 'nesting' | 'nodes' | 'pages' | 'pixels' | 'timeMs';
+};
 
 /** A file that would cost more than its budget. */
 export class BudgetExceeded extends Error {
@@ -57,6 +57,18 @@ function budgetMessage(budget: BudgetName, limit: number): string {
     case 'timeMs':
       return t('la conversione supera il limite di {n} secondi', { n: Math.round(limit / 1000) });
   }
+}
+
+const dataAddress = /data:[\w.+-]+\/[\w.+-]+(?:;[\w=.+-]+)*,[^"'\s)<>]*/g;
+
+/**
+ * The length of HTML without the pictures it carries as data addresses: those count against
+ * the byte and pixel budgets, and a thesis full of figures is not a long text.
+ */
+export function textLength(html: string): number {
+  let pictures = 0;
+  for (const match of html.matchAll(dataAddress)) pictures += match[0].length;
+  return html.length - pictures;
 }
 
 /** Refuses a value over its budget. */

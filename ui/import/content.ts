@@ -3,7 +3,7 @@
 // fetched as soon as the chapter is shown, so such images are dropped here.
 
 import { generateJSON } from '@tiptap/core';
-import { checkBudget, importBudgets } from './budgets';
+import { checkBudget, importBudgets, textLength } from './budgets';
 import { contentExtensions } from '../editor/schema';
 import { sanitizeHtml } from '../editor/sanitize';
 import { withTopLevelIds } from '../editor/storing';
@@ -12,11 +12,19 @@ import { escapeHtml } from '../text/escape';
 
 let extensions: ReturnType<typeof contentExtensions> | null = null;
 
+/** The text of the first `title` element, parsing only that element rather than the whole document. */
+export function titleOf(html: string): string {
+  const start = html.search(/<title[\s>]/i);
+  if (start < 0) return '';
+  const end = html.indexOf('</title', start);
+  const piece = `${end < 0 ? html.slice(start) : html.slice(start, end)}</title>`;
+  return new DOMParser().parseFromString(piece, 'text/html').querySelector('title')?.textContent?.trim() ?? '';
+}
+
 /** Sanitised HTML that keeps the source's `title` element as plain text. */
 export function prepareImportHtml(html: string, limits = importBudgets): string {
-  checkBudget('textChars', html.length, limits.textChars);
-  const parsed = new DOMParser().parseFromString(html, 'text/html');
-  const title = parsed.querySelector('title')?.textContent?.trim() ?? '';
+  checkBudget('textChars', textLength(html), limits.textChars);
+  const title = titleOf(html);
   const clean = new DOMParser().parseFromString(sanitizeHtml(html), 'text/html');
   for (const image of Array.from(clean.querySelectorAll('img'))) {
     image.removeAttribute('srcset');

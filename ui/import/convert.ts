@@ -2,7 +2,7 @@
 // (pdfimport.ts); everything else arrives here as bytes.
 
 import { marked } from 'marked';
-import { checkBudget, importBudgets } from './budgets';
+import { checkBudget, importBudgets, textLength } from './budgets';
 import { docxToHtml } from './docx';
 import { convertDocx } from './docxworker';
 import { escapeHtml } from '../text/escape';
@@ -62,9 +62,14 @@ export async function convertToHtml(fileName: string, bytes: Uint8Array, limits 
     return { html, givenTitle: coreTitle };
   }
   // A UTF-8 character takes one to four bytes: the byte count bounds the text from above.
-  checkBudget('textChars', bytes.length, limits.textChars);
+  // HTML may carry its pictures inside: its text is measured after decoding.
+  if (kind === 'html') checkBudget('unpackedBytes', bytes.length, limits.unpackedBytes);
+  else checkBudget('textChars', bytes.length, limits.textChars);
   const text = decodeText(bytes);
   if (kind === 'markdown') return { html: await marked.parse(text, { async: true, gfm: true }), givenTitle: null };
-  if (kind === 'html') return { html: text, givenTitle: null };
+  if (kind === 'html') {
+    checkBudget('textChars', textLength(text), limits.textChars);
+    return { html: text, givenTitle: null };
+  }
   return { html: textToHtml(text), givenTitle: null };
 }

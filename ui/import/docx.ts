@@ -4,7 +4,7 @@
 
 import JSZip from 'jszip';
 import mammoth from 'mammoth';
-import { BudgetExceeded, checkBudget, importBudgets } from './budgets';
+import { BudgetExceeded, checkBudget, importBudgets, textLength } from './budgets';
 import { t } from '../text/i18n';
 
 export interface ConvertedDocx {
@@ -120,6 +120,6 @@ export async function docxToHtml(bytes: Uint8Array, limits = importBudgets): Pro
   // The browser build reads `arrayBuffer`, the Node build (tests, benchmarks) `buffer`.
   const input = { arrayBuffer: buffer, buffer: bytes } as { arrayBuffer: ArrayBuffer };
   const result = await mammoth.convertToHtml(input, { styleMap, externalFileAccess: false });
-  checkBudget('textChars', result.value.length, limits.textChars);
+  checkBudget('textChars', textLength(result.value), limits.textChars);
   return { html: liftDocTitle(result.value), coreTitle: coreTitleOf(xml.get('docProps/core.xml')) };
 }

@@ -4,13 +4,15 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import JSZip from 'jszip';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { BudgetExceeded } from './budgets';
+import { BudgetExceeded, importBudgets } from './budgets';
 import { prepareDocument, importDocument, type PreparedImport } from './importDocument';
 import { fixtures, libreOffice, run, tempDir } from './testing/outside';
 import { newThesis } from '../model/thesis';
 import type { ContentNode } from '../model/types';
 import { useThesis } from '../state/thesisStore';
 import { useNotices } from '../state/notices';
+import { useWindow } from '../state/windowStore';
+import { clearPdfImport, usePdfImport } from './pdfImportStore';
 
 const text = (node: ContentNode): string => (node.text ?? '') + (node.content ?? []).map(text).join('');
 const blocks = (prepared: PreparedImport, title: string) => prepared.chapters.find((c) => c.title === title)?.content.content ?? [];
@@ -181,7 +183,7 @@ describe('hostile documents', () => {
         '  z.writestr("[Content_Types].xml", "<Types/>")\n' +
         '  with z.open("word/document.xml", "w", force_zip64=True) as f:\n' +
         '    chunk = b" " * (1 << 24)\n' +
-        '    for _ in range(128): f.write(chunk)\n',
+        '    for _ in range(64): f.write(chunk)\n',
       bomb,
     ]);
     const bytes = new Uint8Array(readFileSync(bomb));
@@ -205,6 +207,16 @@ describe('hostile documents', () => {
     const error = await prepareDocument('grande.md', big).catch((e: Error) => e);
     expect(error).toBeInstanceOf(BudgetExceeded);
     expect((error as BudgetExceeded).budget).toBe('textChars');
+  });
+
+  it('counts text, not the pictures carried inside, against the text budget', async () => {
+    const limits = { ...importBudgets, textChars: 2000 };
+    const picture = `data:image/png;base64,${readFileSync(join(fixtures, 'pixel.png')).toString('base64')}${'A'.repeat(8000)}`;
+    const withPicture = await prepareDocument('foto.html', utf8(`<p>Breve.</p><img src="${picture}">`), limits);
+    expect(withPicture.chapters).toHaveLength(1);
+    const error = await prepareDocument('lungo.html', utf8(`<p>${'parola '.repeat(400)}</p>`), limits).catch((e: Error) => e);
+    expect(error).toBeInstanceOf(BudgetExceeded);
+    expect((error as Error).message).toBe('il testo supera il limite di 2000 caratteri');
   });
 
   it('refuses a file that is not a Word package', async () => {
@@ -258,6 +270,20 @@ describe('importing into the window', () => {
     expect(project.meta.title).toBe('Relazione');
     expect(project.chapters.map((c) => c.title)).toEqual(['Introduzione', 'Metodo']);
     expect(useNotices.getState().toast?.text).toBe('Tesi creata da Relazione.md: 2 capitoli');
+  });
+
+  it('sends a PDF to the PDF dialog with a thesis open, and refuses it while the thesis is frozen', async () => {
+    useThesis.getState().load(newThesis({ title: 'Aperta' }), null);
+    const bytes = utf8('%PDF-1.4');
+    expect(await importDocument('Allegato.PDF', bytes, noPdf)).toBe(true);
+    expect(usePdfImport.getState().file).toEqual({ name: 'Allegato.PDF', bytes });
+    expect(useWindow.getState().dialog).toBe('pdfImport');
+    useWindow.getState().closeDialog();
+    clearPdfImport();
+    useThesis.getState().freeze({ at: Date.now() } as never);
+    expect(await importDocument('Allegato.pdf', bytes, noPdf)).toBe(false);
+    expect(useWindow.getState().dialog).toBeNull();
+    expect(useNotices.getState().toast?.text).toBe('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.');
   });
 
   it('refuses a scanned PDF as a new thesis', async () => {

@@ -6,8 +6,8 @@ let loading: Promise<PdfLib> | null = null;
 
 export function loadPdfLib(): Promise<PdfLib> {
   loading ??= (async () => {
-    const [lib, worker] = await Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]);
-    lib.GlobalWorkerOptions.workerSrc = worker.default;
+    const lib = await import('pdfjs-dist');
+    lib.GlobalWorkerOptions.workerPort = new Worker(new URL('./pdf.worker.ts', import.meta.url), { type: 'module' });
     return lib;
   })();
   return loading;
