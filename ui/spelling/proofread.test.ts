@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installTransport, type HostTransport } from '../bridge/bridge';
 import { doc, makeEditor, p, text } from '../editor/testkit';
 import { defaultSettings, updateSettings, useSettings, type Settings } from '../storage/settingsStore';
@@ -9,6 +9,12 @@ import { clearDictionaryCache } from './dictionaries/library';
 import { BATCH_LIMIT, FALLBACK_NOTE, ProofCache, batchBlocks, splitBatch, type Checkers } from './checker';
 import { PROOF_DELAYS, Proofread, proofreadKey } from './proofread';
 import { ignoreProblem, initialProofState, useProofStore } from './proofstore';
+import { setSpellerPort } from './dictionaries/spellerclient';
+import { inProcessPort } from './dictionaries/spellerpage';
+
+// The speller worker runs on the page here: tests have no Worker.
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 
 const problem = (offset: number, length: number, kind: Problem['kind'] = 'spelling', ruleId = 'R'): Problem => ({
   offset,
@@ -86,7 +92,7 @@ class FakeCheckers implements Checkers {
     return this.find(text);
   };
 
-  dictionary = (text: string) => {
+  dictionary = async (text: string) => {
     this.dictionaryRuns.push(text);
     return this.find(text);
   };
