@@ -188,6 +188,9 @@ export function setDictionaryEnabled(id: string, enabled: boolean): Promise<void
   return updateSettings({ customDicts: list.map((r) => (isRecord(r) && r.id === id ? { ...r, enabled } : r)) });
 }
 
+/** Compiles an imported pair in the speller worker. */
+const compileInWorker = (aff: string, dic: string) => askSpeller({ type: 'compile', aff, dic });
+
 /** The store of imports: payloads through the host, records appended to the settings. */
 export const settingsDictionaryStore: DictionaryStore = {
   writePayload,
@@ -213,10 +216,10 @@ export const serviceFetcher: Fetcher = async (url) => {
 
 /** Adds dictionary files to the user's dictionaries. */
 export function importDictionaryFiles(files: readonly NamedBytes[], options: ImportOptions): Promise<DictionaryRecord[]> {
-  return addDictionaryFiles(files, options, { store: settingsDictionaryStore });
+  return addDictionaryFiles(files, options, { store: settingsDictionaryStore, compile: compileInWorker });
 }
 
 /** Downloads a dictionary from an address and adds it. */
 export function importDictionaryFromUrl(address: string, options: Omit<ImportOptions, 'source'>): Promise<DictionaryRecord[]> {
-  return addDictionaryFromUrl(address, options, { store: settingsDictionaryStore, fetcher: serviceFetcher });
+  return addDictionaryFromUrl(address, options, { store: settingsDictionaryStore, fetcher: serviceFetcher, compile: compileInWorker });
 }

@@ -40,6 +40,16 @@ describe('the handler', () => {
     ]);
   });
 
+  it('compiles an imported pair into a payload that then loads without compiling again', () => {
+    const handler = new SpellerHandler();
+    const { count, payload } = handler.answer({ type: 'compile', aff: AFF, dic: DIC }) as { count: number; payload: string };
+    expect(count).toBe(3);
+    expect(JSON.parse(payload)).toMatchObject({ aff: AFF, dic: DIC });
+    expect(handler.answer({ type: 'known', dictionaries: ['it'], words: ['casi'] })).toEqual([false]);
+    expect(handler.answer({ type: 'load', dictionary: handle('it'), payload })).toEqual({ count: 3, store: null });
+    expect(handler.answer({ type: 'known', dictionaries: ['it'], words: ['casi'] })).toEqual([true]);
+  });
+
   it('checks with the named dictionaries only, word lists beside Hunspell, with corrections', () => {
     const handler = new SpellerHandler();
     handler.answer({ type: 'load', dictionary: handle('it'), payload: compiled });

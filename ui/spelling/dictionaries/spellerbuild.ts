@@ -6,6 +6,7 @@ import { base64ToBytes } from '../../bridge/base64';
 import { isCompiled } from '../hunspell/compiled';
 import { HunspellEngine, type Speller } from '../hunspell/engine';
 import { affixCharset, decodeText } from './charset';
+import type { CompiledPayload } from './spellermessages';
 import { WordListSpeller } from './wordlist';
 
 export interface Built {
@@ -28,6 +29,12 @@ export function buildStored(contents: string): Built {
     return { speller: new WordListSpeller(words), store: null };
   }
   throw new Error('contenuto non riconosciuto');
+}
+
+/** The payload of an imported Hunspell pair: its texts and the compiled form, ready to store. */
+export function compileTexts(aff: string, dic: string): CompiledPayload {
+  const engine = HunspellEngine.fromText(aff, dic);
+  return { count: engine.count, payload: JSON.stringify({ aff, dic, compiled: engine.compiled() }) };
 }
 
 /** FNV-1a of the files' bytes: tells a stored compiled form of these files from an older one. */

@@ -2,7 +2,7 @@
 // answer to each request. Kept free of worker globals so that it runs in tests as it is.
 
 import { dictionaryCheck, type LoadedSpeller } from './check';
-import { buildStored, buildSystemBase64, type Built } from './spellerbuild';
+import { buildStored, buildSystemBase64, compileTexts, type Built } from './spellerbuild';
 import type { Loaded, ReplyMessage, RequestMessage, SpellerHandle, SpellerRequest } from './spellermessages';
 
 export class SpellerHandler {
@@ -35,6 +35,8 @@ export class SpellerHandler {
           return spellers.some(({ speller }) => speller.check(word) || (plain !== word && speller.check(plain)));
         });
       }
+      case 'compile':
+        return compileTexts(request.aff, request.dic);
       case 'drop':
         this.spellers.delete(request.id);
         return null;

@@ -12,6 +12,12 @@ export interface SpellerHandle {
   readonly format: SpellerFormat;
 }
 
+/** A dictionary's texts made ready to store: its entry count and the payload with the compiled form. */
+export interface CompiledPayload {
+  readonly count: number;
+  readonly payload: string;
+}
+
 /** What a load answers: the entry count, and a new payload to store (the compiled form), if any. */
 export interface Loaded {
   readonly count: number;
@@ -38,6 +44,8 @@ export type SpellerRequest =
     }
   /** For each word, whether one of the dictionaries knows it. */
   | { readonly type: 'known'; readonly dictionaries: readonly string[]; readonly words: readonly string[] }
+  /** Compiles an imported dictionary's decoded texts, loading nothing. */
+  | { readonly type: 'compile'; readonly aff: string; readonly dic: string }
   /** Forgets a dictionary. */
   | { readonly type: 'drop'; readonly id: string };
 
@@ -46,6 +54,7 @@ export interface SpellerAnswers {
   system: Loaded;
   check: Problem[];
   known: boolean[];
+  compile: CompiledPayload;
   drop: null;
 }
 
