@@ -88,7 +88,7 @@ function readBase64(path: string): Promise<string> {
 }
 
 /** The payload id of a system dictionary's compiled copy. */
-export function systemPayloadId(name: string): string {
+function systemPayloadId(name: string): string {
   return `system-${name.replace(/[^A-Za-z0-9_-]/g, '_')}`;
 }
 
