@@ -6,13 +6,15 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { errorText, markText } from '../text/i18n';
 import { getSettings, type Settings } from '../storage/settingsStore';
-import { dictionaryCheck as checkText, type LoadedSpeller, type Problem } from './dictionaries/check';
+import type { Problem } from './dictionaries/check';
 import { dictionariesOf, dictionaryRecords, hasHunspellDictionary, loadDictionaries, loadedSpellers } from './dictionaries/library';
 import type { DictionaryRecord } from './dictionaries/records';
 import { loadSystemDictionary, loadedSystemDictionary, probeSystemDictionary } from './dictionaries/system';
 import { languageToolCheck, languageToolCode } from './languagetool';
 import { ignoreKey, proofRunEnded, proofRunStarted, useProofStore } from './proofstore';
 import { mapRange, textBlocks } from './textview';
+import { askSpeller } from './dictionaries/spellerclient';
+import type { SpellerHandle } from './dictionaries/spellermessages';
 
 export type ProofMode = 'languagetool' | 'dictionaries';
 
@@ -40,7 +42,7 @@ export function resolveProofMode(
  * The loaded spelling dictionaries of a language; without a Hunspell one of the user's, the
  * system's (when loaded), so word lists still work beside it.
  */
-export function spellersFor(language: string): LoadedSpeller[] {
+export function spellersFor(language: string): SpellerHandle[] {
   const own = loadedSpellers(language);
   const system = loadedSystemDictionary(language);
   return system && !own.some((s) => s.format === 'hunspell') ? [...own, system] : own;
@@ -52,9 +54,17 @@ async function offlineDictionary(language: string): Promise<string | null> {
   return (await loadSystemDictionary(language))?.name ?? null;
 }
 
-/** The problems of a text found with the language's loaded spelling dictionaries. */
-export function dictionaryCheck(text: string, language: string): Problem[] {
-  return checkText(text, language, { spellers: spellersFor(language), personalWords: getSettings().personalWords ?? [] });
+/** The problems of a text found by the speller worker with the language's loaded spelling dictionaries. */
+export async function dictionaryCheck(text: string, language: string): Promise<Problem[]> {
+  const spellers = spellersFor(language);
+  if (!spellers.some((s) => s.format === 'hunspell')) return [];
+  return askSpeller({
+    type: 'check',
+    text,
+    language,
+    dictionaries: spellers.map((s) => s.id),
+    personalWords: getSettings().personalWords ?? [],
+  });
 }
 
 /** Results by `<language>|<block text>`, and the keys being checked now. */
@@ -120,7 +130,7 @@ function blankless(text: string): number {
 
 export interface Checkers {
   languageTool(text: string, language: string): Promise<Problem[]>;
-  dictionary(text: string, language: string): Problem[];
+  dictionary(text: string, language: string): Promise<Problem[]>;
 }
 
 export const defaultCheckers: Checkers = { languageTool: languageToolCheck, dictionary: dictionaryCheck };
@@ -188,12 +198,16 @@ export async function runProofCheck(
               useProofStore.setState({ proofError: errorText(error), proofSystemDictionary: null });
               return;
             }
-            problems = checkers.dictionary(joined, language);
+            problems = await checkers.dictionary(joined, language);
             note = offline === null ? FALLBACK_NOTE : SYSTEM_FALLBACK_NOTE;
           }
         } else {
-          problems = checkers.dictionary(joined, language);
+          problems = await checkers.dictionary(joined, language);
         }
+      } catch (error) {
+        // The speller worker failed: nothing is stored, so the blocks are checked again next time.
+        useProofStore.setState({ proofError: errorText(error), proofSystemDictionary: null });
+        return;
       } finally {
         keys.forEach((key) => cache.checking.delete(key));
       }

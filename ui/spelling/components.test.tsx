@@ -22,6 +22,12 @@ import { ProofBadge, ProofStatus } from './ProofStatus';
 import { initialProofState, useProofStore } from './proofstore';
 import { SpellingSettings } from './SpellingSettings';
 import { proofStatus, type StatusInput } from './status';
+import { setSpellerPort } from './dictionaries/spellerclient';
+import { inProcessPort } from './dictionaries/spellerpage';
+
+// The speller worker runs on the page here: tests have no Worker.
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 
 /** The host's proxy commands, plus its store, file dialog and file reading over maps. */
 class Host extends HttpHost {
@@ -179,7 +185,7 @@ describe('popover', () => {
       Proofread.configure({
         language: () => 'it',
         cache,
-        checkers: { languageTool: async () => [misspelt, doubled], dictionary: () => [] },
+        checkers: { languageTool: async () => [misspelt, doubled], dictionary: async () => [] },
         setTimer: (run) => pending.push(run),
         clearTimer: () => {},
       }),

@@ -5,6 +5,12 @@ import { json, startLoopback, text, type Loopback, type Route } from '../service
 import { defaultSettings, useSettings, type Settings } from '../storage/settingsStore';
 import { clearDictionaryCache } from './dictionaries/library';
 import { LT_PACING_MS, Pacer, languageToolCheck, languageToolCode, setLanguageToolPacer } from './languagetool';
+import { setSpellerPort } from './dictionaries/spellerclient';
+import { inProcessPort } from './dictionaries/spellerpage';
+
+// The speller worker runs on the page here: tests have no Worker.
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 
 /** A match as LanguageTool's `/v2/check` writes it. */
 function match(

@@ -4,7 +4,7 @@
 import { serviceRequest } from '../services/services';
 import { getSettings } from '../storage/settingsStore';
 import type { Problem } from './dictionaries/check';
-import { isKnownWord, loadDictionaries } from './dictionaries/library';
+import { knownWords, loadDictionaries } from './dictionaries/library';
 
 export const DEFAULT_LT_SERVER = 'https://api.languagetool.org';
 export const LT_PACING_MS = 3200;
@@ -170,9 +170,9 @@ export async function languageToolCheck(text: string, language: string): Promise
   if (!problems.some((p) => p.kind === 'spelling')) return problems;
   await loadDictionaries(language, 'spelling');
   const personal = new Set((settings.personalWords ?? []).map((w) => w.toLowerCase()));
-  return problems.filter((p) => {
-    if (p.kind !== 'spelling') return true;
-    const word = text.slice(p.offset, p.offset + p.length);
-    return !personal.has(word.toLowerCase()) && !isKnownWord(word, language);
-  });
+  const flagged = problems.filter((p) => p.kind === 'spelling').map((p) => text.slice(p.offset, p.offset + p.length));
+  // Without the speller worker LanguageTool's verdicts stand.
+  const known = await knownWords(flagged, language).catch(() => flagged.map(() => false));
+  const accepted = new Set(flagged.filter((word, i) => known[i] || personal.has(word.toLowerCase())));
+  return problems.filter((p) => p.kind !== 'spelling' || !accepted.has(text.slice(p.offset, p.offset + p.length)));
 }

@@ -17,6 +17,12 @@ import { systemDictionary } from './fixtures/oracle';
 import { Pacer, setLanguageToolPacer } from './languagetool';
 import { AssistantButton, ProofIndicator, ProofStatus } from './ProofStatus';
 import { initialProofState, useProofStore } from './proofstore';
+import { setSpellerPort } from './dictionaries/spellerclient';
+import { inProcessPort } from './dictionaries/spellerpage';
+
+// The speller worker runs on the page here: tests have no Worker.
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 
 const UNREACHABLE = 'Could not resolve host: api.languagetool.org';
 

@@ -1,14 +1,21 @@
 // @vitest-environment jsdom
 import type { Editor, JSONContent } from '@tiptap/core';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installTransport, type HostTransport } from '../bridge/bridge';
 import { doc, makeEditor, p, text } from '../editor/testkit';
 import { defaultSettings, updateSettings, useSettings, type Settings } from '../storage/settingsStore';
 import type { Problem } from './dictionaries/check';
 import { clearDictionaryCache } from './dictionaries/library';
+import { clearSystemDictionaries } from './dictionaries/system';
 import { BATCH_LIMIT, FALLBACK_NOTE, ProofCache, batchBlocks, splitBatch, type Checkers } from './checker';
 import { PROOF_DELAYS, Proofread, proofreadKey } from './proofread';
 import { ignoreProblem, initialProofState, useProofStore } from './proofstore';
+import { setSpellerPort } from './dictionaries/spellerclient';
+import { inProcessPort } from './dictionaries/spellerpage';
+
+// The speller worker runs on the page here: tests have no Worker.
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 
 const problem = (offset: number, length: number, kind: Problem['kind'] = 'spelling', ruleId = 'R'): Problem => ({
   offset,
@@ -86,7 +93,7 @@ class FakeCheckers implements Checkers {
     return this.find(text);
   };
 
-  dictionary = (text: string) => {
+  dictionary = async (text: string) => {
     this.dictionaryRuns.push(text);
     return this.find(text);
   };
@@ -241,6 +248,24 @@ describe('the proofread plug-in', () => {
     expect(checkers.dictionaryRuns).toEqual(['Un errore.']);
     expect(underlines(italian)).toHaveLength(1);
     expect(underlines(hungarian)).toEqual([]);
+  });
+
+  it('underlines in mode "dictionaries" with only the computer’s dictionary of the language', async () => {
+    // The computer has the Italian files (their bytes do not matter to the fake checkers).
+    installTransport({
+      listen: () => () => {},
+      async invoke(cmd, args) {
+        if (cmd === 'paths_exist') return (args.paths as string[]).map((path) => path.includes('/it_IT.'));
+        return null;
+      },
+    });
+    clearSystemDictionaries();
+    setSettings({ spellcheck: 'dictionaries' });
+    const italian = editorWith(doc(p(text('Un errore.'))));
+    await timers.fire();
+    expect(checkers.dictionaryRuns).toEqual(['Un errore.']);
+    expect(underlines(italian)).toEqual(['errore proof proof-spelling']);
+    clearSystemDictionaries();
   });
 
   it('removes the underlines 200 ms after the checker is switched off, and checks again after a settings change', async () => {

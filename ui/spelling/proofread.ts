@@ -17,6 +17,7 @@ import {
   type ProofSpec,
 } from './checker';
 import { dictionaryRecords } from './dictionaries/library';
+import { useSystemDictionaries } from './dictionaries/system';
 import { closeProofPopover, openProofPopover, useProofStore } from './proofstore';
 import './spelling.css';
 
@@ -169,7 +170,9 @@ class ProofView {
     const { state } = this.view;
     const language = this.options.language();
     const settings = useSettings.getState().settings;
-    const active = resolveProofMode(settings.spellcheck, language, dictionaryRecords(settings)) !== null;
+    // A language checked only with the computer's dictionary is drawn as well.
+    const system = (useSystemDictionaries.getState().found[language] ?? null) !== null;
+    const active = resolveProofMode(settings.spellcheck, language, dictionaryRecords(settings), system) !== null;
     const set = active ? proofDecorations(state.doc, language, useProofStore.getState().ignored, this.options.cache) : DecorationSet.empty;
     this.view.dispatch(state.tr.setMeta(proofreadKey, set).setMeta('addToHistory', false));
     useProofStore.setState({ proofCount: set.find().length });

@@ -2,11 +2,13 @@
 // loaded back and compared with the engine built from the files on disk (which the engine
 // tests compare with native hunspell).
 import { readFileSync } from 'node:fs';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installTransport, type HostTransport } from '../../bridge/bridge';
 import { defaultSettings, useSettings } from '../../storage/settingsStore';
 import { fixture, loadEngine, requireFile, systemDictionary } from '../fixtures/oracle';
-import { clearDictionaryCache, importDictionaryFiles, isKnownWord, loadDictionaries, loadedSpellers, loadedThesauri } from './library';
+import { setSpellerPort } from './spellerclient';
+import { inProcessPort } from './spellerpage';
+import { clearDictionaryCache, importDictionaryFiles, knownWords, loadDictionaries, loadedSpellers, loadedThesauri } from './library';
 
 const payloads = new Map<string, string>();
 const storeHost: HostTransport = {
@@ -18,6 +20,8 @@ const storeHost: HostTransport = {
   },
 };
 
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 beforeEach(() => {
   payloads.clear();
   installTransport(storeHost);
@@ -49,7 +53,8 @@ describe.each([
     // The stored payload judges every word as the files read straight from disk do.
     const fromDisk = loadEngine(base);
     const list = readFileSync(fixture(words), 'utf8').split('\n').filter(Boolean);
-    expect(list.filter((w) => isKnownWord(w, language) !== fromDisk.check(w))).toEqual([]);
+    const known = await knownWords(list, language);
+    expect(list.filter((w, i) => known[i] !== fromDisk.check(w))).toEqual([]);
   });
 });
 

@@ -1,7 +1,6 @@
 // Adding dictionary files: archives opened, Hunspell pairs decoded and counted, thesauri and
 // word lists recognised, each record stored after its payload.
 
-import { HunspellEngine } from '../hunspell/engine';
 import { DEFAULT_ARCHIVE_BUDGET, MAX_FILE_BYTES, isArchiveName, openArchive, type ArchiveBudget, type NamedBytes } from './archive';
 import { affixCharset, decodeText, latin1, mythesCharset } from './charset';
 import { DictionaryError, MESSAGES } from './errors';
@@ -14,6 +13,8 @@ import {
   type DictionaryStore,
 } from './records';
 import { parseMyThes, parseThesaurusJson, parseThesaurusTable, serialiseThesaurus, type ThesaurusEntry } from './thesaurus';
+import { compileTexts } from './spellerbuild';
+import type { CompiledPayload } from './spellermessages';
 import { parseWordList } from './wordlist';
 
 export type ContentKind = 'auto' | 'spelling' | 'thesaurus' | 'antonyms';
@@ -31,6 +32,8 @@ export interface ImportContext {
   readonly now?: () => number;
   readonly random?: () => number;
   readonly archiveBudget?: ArchiveBudget;
+  /** Compiles a Hunspell pair's texts (the app does it in the speller worker); here by default. */
+  readonly compile?: (aff: string, dic: string) => Promise<CompiledPayload>;
 }
 
 function ext(name: string): string {
@@ -57,7 +60,8 @@ interface Prepared {
   readonly kind: DictionaryKind;
   readonly format: DictionaryFormat;
   readonly count: number;
-  readonly payload: DictionaryPayload;
+  /** The payload, or its stored text when it is ready made. */
+  readonly payload: DictionaryPayload | string;
 }
 
 function prepareThesaurus(file: NamedBytes, kind: ContentKind): Prepared {
@@ -93,18 +97,12 @@ function prepareWordList(file: NamedBytes): Prepared {
   };
 }
 
-function prepareHunspell(dic: NamedBytes, aff: NamedBytes): Prepared {
+async function prepareHunspell(dic: NamedBytes, aff: NamedBytes, compile: ImportContext['compile']): Promise<Prepared> {
   const charset = affixCharset(aff.bytes);
   const affText = decodeText(aff.bytes, charset);
   const dicText = decodeText(dic.bytes, charset);
-  const engine = HunspellEngine.fromText(affText, dicText);
-  return {
-    file: dic.name,
-    kind: 'spelling',
-    format: 'hunspell',
-    count: engine.count,
-    payload: { aff: affText, dic: dicText, compiled: engine.compiled() },
-  };
+  const { count, payload } = compile ? await compile(affText, dicText) : compileTexts(affText, dicText);
+  return { file: dic.name, kind: 'spelling', format: 'hunspell', count, payload };
 }
 
 /**
@@ -143,7 +141,8 @@ export async function addDictionaryFiles(
       enabled: true,
       added: time,
     };
-    await context.store.writePayload(record.id, JSON.stringify(prepared.payload));
+    const { payload } = prepared;
+    await context.store.writePayload(record.id, typeof payload === 'string' ? payload : JSON.stringify(payload));
     await context.store.appendRecord(record);
     context.store.clearCache?.(record.id);
     created.push(record);
@@ -156,7 +155,7 @@ export async function addDictionaryFiles(
       const aff = affs.find((a) => stemOf(a.name) === stemOf(dic.name)) ?? (affs.length === 1 ? affs[0] : undefined);
       if (!aff) continue;
       used.add(dic).add(aff);
-      await store(prepareHunspell(dic, aff));
+      await store(await prepareHunspell(dic, aff, context.compile));
     }
   }
   const rest = files.filter((f) => !used.has(f) && ext(f.name) !== 'aff' && ext(f.name) !== 'idx');

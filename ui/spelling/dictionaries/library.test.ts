@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installTransport, type HostTransport } from '../../bridge/bridge';
 import { defaultSettings, getSettings, useSettings } from '../../storage/settingsStore';
 import { CATALOGUE, catalogueFor, catalogueRecordName, isCatalogueEntryAdded } from './catalogue';
@@ -7,7 +7,7 @@ import {
   clearDictionaryCache,
   dictionaryRecords,
   importDictionaryFiles,
-  isKnownWord,
+  knownWords,
   loadDictionaries,
   loadedSpellers,
   loadedThesauri,
@@ -17,6 +17,8 @@ import {
 } from './library';
 import { isCompiled } from '../hunspell/compiled';
 import type { DictionaryRecord } from './records';
+import { setSpellerPort } from './spellerclient';
+import { inProcessPort } from './spellerpage';
 
 /** The host's store commands over a map, counting the reads; anything else is unknown. */
 class FakeHost implements HostTransport {
@@ -56,6 +58,8 @@ const bytes = (name: string, body: string) => ({ name, bytes: new TextEncoder().
 const ITALIAN = [bytes('it.aff', 'SFX S Y 1\nSFX S o i o\n'), bytes('it.dic', "2\ncaso/S\nl'analisi\n")];
 
 let host: FakeHost;
+beforeAll(() => setSpellerPort(inProcessPort));
+afterAll(() => setSpellerPort(null));
 beforeEach(() => {
   host = new FakeHost();
   installTransport(host);
@@ -116,11 +120,10 @@ describe('loading', () => {
     const [record] = await importDictionaryFiles(ITALIAN, { language: 'it-CH', kind: 'auto' });
     await importDictionaryFiles([bytes('nomi.txt', 'Velmar\n')], { language: 'en', kind: 'spelling' });
     await loadDictionaries('it', 'spelling');
-    expect(isKnownWord('casi', 'it')).toBe(true);
-    expect(isKnownWord('l’analisi', 'it')).toBe(true); // typographic apostrophe
-    expect(isKnownWord('Velmar', 'it')).toBe(false);
+    // The typographic apostrophe is read as the plain one.
+    expect(await knownWords(['casi', 'l’analisi', 'Velmar'], 'it')).toEqual([true, true, false]);
     await setDictionaryEnabled(record.id, false);
-    expect(isKnownWord('casi', 'it')).toBe(false);
+    expect(await knownWords(['casi'], 'it')).toEqual([false]);
   });
 
   it('counts a record whose payload is missing or broken as absent', async () => {

@@ -1,20 +1,18 @@
 // The user's dictionaries at run time: the records in the settings (`customDicts`), their
 // payloads, the loaded spellers and thesauri (one load at a time per record), removal,
-// personal words and `isKnownWord`.
+// personal words and `knownWords`.
 
 import { serviceBinary } from '../../services/services';
 import { getSettings, updateSettings, type Settings } from '../../storage/settingsStore';
-import { isCompiled } from '../hunspell/compiled';
-import { HunspellEngine } from '../hunspell/engine';
+import { askSpeller, dropSpeller, onSpellerLost } from './spellerclient';
+import type { SpellerHandle } from './spellermessages';
 import type { NamedBytes } from './archive';
-import type { LoadedSpeller } from './check';
 import { addDictionaryFromUrl, type Fetcher } from './download';
 import { addDictionaryFiles, type ImportOptions } from './importer';
 import { baseLanguage } from './language';
 import { deletePayload, readPayload, writePayload } from './payloads';
 import type { DictionaryKind, DictionaryRecord, DictionaryStore } from './records';
 import { parseThesaurusEntries, type Thesaurus } from './thesaurus';
-import { WordListSpeller } from './wordlist';
 
 const KINDS = new Set(['spelling', 'thesaurus']);
 const FORMATS = new Set(['hunspell', 'wordlist', 'json', 'mythes', 'table']);
@@ -59,32 +57,33 @@ export function hasHunspellDictionary(language: string, records = dictionaryReco
   return dictionariesOf(language, 'spelling', records).some((r) => r.format === 'hunspell');
 }
 
-// Loaded dictionaries by record id; null marks one that is missing or failed to load.
-type Loaded = { readonly speller: LoadedSpeller } | { readonly name: string; readonly thesaurus: Thesaurus };
+// Loaded dictionaries by record id; null marks one that is missing or failed to load. Spelling
+// dictionaries live in the speller worker: the page keeps their handles.
+type Loaded = { readonly speller: SpellerHandle } | { readonly name: string; readonly thesaurus: Thesaurus };
 const loaded = new Map<string, Loaded | null>();
 const loading = new Map<string, Promise<Loaded | null>>();
 
-function build(record: DictionaryRecord, contents: string): Loaded {
-  const payload = JSON.parse(contents) as Record<string, unknown>;
+async function build(record: DictionaryRecord, contents: string): Promise<Loaded> {
   if (record.kind === 'thesaurus') {
+    const payload = JSON.parse(contents) as Record<string, unknown>;
     if (typeof payload.entries !== 'string') throw new Error('voci mancanti');
     return { name: record.name, thesaurus: parseThesaurusEntries(payload.entries) };
   }
-  if (isCompiled(payload.compiled)) {
-    return { speller: { name: record.name, format: 'hunspell', speller: HunspellEngine.fromCompiled(payload.compiled) } };
-  }
-  if (typeof payload.aff === 'string' && typeof payload.dic === 'string') {
-    // Stored before the compiled form existed, or by an older engine: store it now for next time.
-    const engine = HunspellEngine.fromText(payload.aff, payload.dic);
-    void writePayload(record.id, JSON.stringify({ aff: payload.aff, dic: payload.dic, compiled: engine.compiled() })).catch(() => {});
-    return { speller: { name: record.name, format: 'hunspell', speller: engine } };
-  }
-  if (Array.isArray(payload.words)) {
-    const words = payload.words.filter((w): w is string => typeof w === 'string');
-    return { speller: { name: record.name, format: record.format === 'json' ? 'json' : 'wordlist', speller: new WordListSpeller(words) } };
-  }
-  throw new Error('contenuto non riconosciuto');
+  const speller: SpellerHandle = {
+    id: record.id,
+    name: record.name,
+    format: record.format === 'json' || record.format === 'wordlist' ? record.format : 'hunspell',
+  };
+  const { store } = await askSpeller({ type: 'load', dictionary: speller, payload: contents });
+  if (store !== null) void writePayload(record.id, store).catch(() => {});
+  return { speller };
 }
+
+// A lost worker takes its dictionaries along: they are loaded again at the next check.
+onSpellerLost(() => {
+  for (const [id, entry] of loaded) if (entry === null || 'speller' in entry) loaded.delete(id);
+  loading.clear();
+});
 
 /** Loads one record, or waits for the load already running; the result stays cached. */
 export function loadRecord(record: DictionaryRecord): Promise<Loaded | null> {
@@ -94,7 +93,7 @@ export function loadRecord(record: DictionaryRecord): Promise<Loaded | null> {
   const load = (async (): Promise<Loaded | null> => {
     try {
       const contents = await readPayload(record.id);
-      return contents === null ? null : build(record, contents);
+      return contents === null ? null : await build(record, contents);
     } catch (error) {
       console.warn(`Impossibile caricare il dizionario «${record.name}»:`, error instanceof Error ? error.message : String(error));
       return null;
@@ -119,17 +118,20 @@ export async function loadDictionaries(language: string, kind: DictionaryKind): 
 /** Forgets the loaded copy of a record (and any load still running for it). */
 export function clearDictionaryCache(id?: string): void {
   if (id === undefined) {
+    // Only the user's dictionaries: the worker keeps the system ones.
+    for (const [known, entry] of loaded) if (entry && 'speller' in entry) dropSpeller(known);
     loaded.clear();
     loading.clear();
     return;
   }
+  dropSpeller(id);
   loaded.delete(id);
   loading.delete(id);
 }
 
 /** The loaded spelling dictionaries of a language (those that failed to load are left out). */
-export function loadedSpellers(language: string, records = dictionaryRecords()): LoadedSpeller[] {
-  const out: LoadedSpeller[] = [];
+export function loadedSpellers(language: string, records = dictionaryRecords()): SpellerHandle[] {
+  const out: SpellerHandle[] = [];
   for (const record of dictionariesOf(language, 'spelling', records)) {
     const entry = loaded.get(record.id);
     if (entry && 'speller' in entry) out.push(entry.speller);
@@ -148,12 +150,13 @@ export function loadedThesauri(language: string, records = dictionaryRecords()):
 }
 
 /**
- * True when a loaded spelling dictionary of the language accepts the word as written or
+ * For each word, whether a loaded spelling dictionary of the language accepts it as written or
  * with `’` written as `'`. Load the language's dictionaries first.
  */
-export function isKnownWord(word: string, language: string): boolean {
-  const plain = word.replaceAll('’', "'");
-  return loadedSpellers(language).some(({ speller }) => speller.check(word) || (plain !== word && speller.check(plain)));
+export async function knownWords(words: readonly string[], language: string): Promise<boolean[]> {
+  const dictionaries = loadedSpellers(language).map((s) => s.id);
+  if (dictionaries.length === 0 || words.length === 0) return words.map(() => false);
+  return askSpeller({ type: 'known', dictionaries, words });
 }
 
 /** Adds a word to the personal dictionary, unless it is there already in any case. */
@@ -185,6 +188,9 @@ export function setDictionaryEnabled(id: string, enabled: boolean): Promise<void
   return updateSettings({ customDicts: list.map((r) => (isRecord(r) && r.id === id ? { ...r, enabled } : r)) });
 }
 
+/** Compiles an imported pair in the speller worker. */
+const compileInWorker = (aff: string, dic: string) => askSpeller({ type: 'compile', aff, dic });
+
 /** The store of imports: payloads through the host, records appended to the settings. */
 export const settingsDictionaryStore: DictionaryStore = {
   writePayload,
@@ -210,10 +216,10 @@ export const serviceFetcher: Fetcher = async (url) => {
 
 /** Adds dictionary files to the user's dictionaries. */
 export function importDictionaryFiles(files: readonly NamedBytes[], options: ImportOptions): Promise<DictionaryRecord[]> {
-  return addDictionaryFiles(files, options, { store: settingsDictionaryStore });
+  return addDictionaryFiles(files, options, { store: settingsDictionaryStore, compile: compileInWorker });
 }
 
 /** Downloads a dictionary from an address and adds it. */
 export function importDictionaryFromUrl(address: string, options: Omit<ImportOptions, 'source'>): Promise<DictionaryRecord[]> {
-  return addDictionaryFromUrl(address, options, { store: settingsDictionaryStore, fetcher: serviceFetcher });
+  return addDictionaryFromUrl(address, options, { store: settingsDictionaryStore, fetcher: serviceFetcher, compile: compileInWorker });
 }

@@ -4,12 +4,9 @@
 // works offline without any download.
 
 import { create } from 'zustand';
-import { base64ToBytes } from '../../bridge/base64';
 import { invoke, isHost } from '../../bridge/bridge';
-import { isCompiled } from '../hunspell/compiled';
-import { HunspellEngine } from '../hunspell/engine';
-import { affixCharset, decodeText } from './charset';
-import type { LoadedSpeller } from './check';
+import { askSpeller, onSpellerLost } from './spellerclient';
+import type { SpellerHandle } from './spellermessages';
 import { baseLanguage } from './language';
 import { readPayload, writePayload } from './payloads';
 
@@ -53,8 +50,8 @@ export interface SystemDictionariesState {
 export const useSystemDictionaries = create<SystemDictionariesState>()(() => ({ found: {} }));
 
 const probes = new Map<string, Promise<string | null>>();
-const engines = new Map<string, Promise<LoadedSpeller | null>>();
-const ready = new Map<string, LoadedSpeller>();
+const engines = new Map<string, Promise<SpellerHandle | null>>();
+const ready = new Map<string, SpellerHandle>();
 
 const pathOf = (name: string, extension: string) => `${SYSTEM_DICTIONARY_FOLDER}/${name}.${extension}`;
 
@@ -85,52 +82,39 @@ export function probeSystemDictionary(language: string): Promise<string | null> 
   return probe;
 }
 
-async function readBytes(path: string): Promise<Uint8Array> {
-  return base64ToBytes(await invoke<string>('read_binary_file', { path }));
+/** The files cross to the worker as the host sends them, in Base64: decoding them is its work. */
+function readBase64(path: string): Promise<string> {
+  return invoke<string>('read_binary_file', { path });
 }
 
-/** FNV-1a of the files' bytes: tells a stored compiled form of these files from an older one. */
-export function fingerprint(...parts: readonly Uint8Array[]): string {
-  let hash = 0x811c9dc5;
-  for (const bytes of parts) {
-    for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193);
-    hash = Math.imul(hash ^ 0xff, 0x01000193);
-  }
-  return `${(hash >>> 0).toString(16)}-${parts.map((p) => p.length).join('-')}`;
+/** The payload id of a system dictionary's compiled copy. */
+function systemPayloadId(name: string): string {
+  return `system-${name.replace(/[^A-Za-z0-9_-]/g, '_')}`;
 }
 
 /**
- * The engine of a system dictionary: from the compiled form stored after the first load while
- * the files stay the same, else built from the files (and the compiled form stored).
+ * Loads a system dictionary into the speller worker: from the compiled copy stored after the
+ * first load while the files stay the same, else from the files (and the copy stored).
  */
-export async function systemEngine(name: string, aff: Uint8Array, dic: Uint8Array): Promise<HunspellEngine> {
-  const id = `system-${name.replace(/[^A-Za-z0-9_-]/g, '_')}`;
-  const signature = fingerprint(aff, dic);
-  try {
-    const stored = await readPayload(id);
-    if (stored !== null) {
-      const cached = JSON.parse(stored) as { signature?: unknown; compiled?: unknown };
-      if (cached.signature === signature && isCompiled(cached.compiled)) return HunspellEngine.fromCompiled(cached.compiled);
-    }
-  } catch {
-    // An unreadable copy is rebuilt below.
-  }
-  const charset = affixCharset(aff);
-  const engine = HunspellEngine.fromText(decodeText(aff, charset), decodeText(dic, charset));
-  await writePayload(id, JSON.stringify({ signature, compiled: engine.compiled() })).catch(() => {});
-  return engine;
+export async function loadSystemFiles(name: string, aff: string, dic: string): Promise<SpellerHandle> {
+  const id = systemPayloadId(name);
+  const stored = await readPayload(id).catch(() => null);
+  const speller: SpellerHandle = { id, name, format: 'hunspell' };
+  const { store } = await askSpeller({ type: 'system', dictionary: speller, aff, dic, stored });
+  if (store !== null) await writePayload(id, store).catch(() => {});
+  return speller;
 }
 
 /** Loads the language's system dictionary (once; a failure counts as none installed). */
-export function loadSystemDictionary(language: string): Promise<LoadedSpeller | null> {
+export function loadSystemDictionary(language: string): Promise<SpellerHandle | null> {
   const running = engines.get(language);
   if (running) return running;
   const load = (async () => {
     const name = await probeSystemDictionary(language);
     if (name === null) return null;
     try {
-      const [aff, dic] = await Promise.all([readBytes(pathOf(name, 'aff')), readBytes(pathOf(name, 'dic'))]);
-      const speller: LoadedSpeller = { name, format: 'hunspell', speller: await systemEngine(name, aff, dic) };
+      const [aff, dic] = await Promise.all([readBase64(pathOf(name, 'aff')), readBase64(pathOf(name, 'dic'))]);
+      const speller = await loadSystemFiles(name, aff, dic);
       ready.set(language, speller);
       return speller;
     } catch (error) {
@@ -143,7 +127,7 @@ export function loadSystemDictionary(language: string): Promise<LoadedSpeller | 
 }
 
 /** The loaded system dictionary of a language, or null when it is not (yet) loaded. */
-export function loadedSystemDictionary(language: string): LoadedSpeller | null {
+export function loadedSystemDictionary(language: string): SpellerHandle | null {
   return ready.get(language) ?? null;
 }
 
@@ -154,3 +138,9 @@ export function clearSystemDictionaries(): void {
   ready.clear();
   useSystemDictionaries.setState({ found: {} });
 }
+
+// A lost worker takes the loaded dictionaries along: they are loaded again when next needed.
+onSpellerLost(() => {
+  engines.clear();
+  ready.clear();
+});

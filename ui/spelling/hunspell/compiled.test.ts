@@ -1,10 +1,13 @@
 // The compiled form: stored as JSON text and loaded back, it judges and corrects words as the
 // engine read from the affix and word files does; the stores keep it and use it.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { bytesToBase64 } from '../../bridge/base64';
 import { installTransport, type HostTransport } from '../../bridge/bridge';
 import { defaultSettings, useSettings } from '../../storage/settingsStore';
-import { systemEngine } from '../dictionaries/system';
-import { clearDictionaryCache, isKnownWord, loadDictionaries } from '../dictionaries/library';
+import { loadSystemFiles } from '../dictionaries/system';
+import { clearDictionaryCache, knownWords, loadDictionaries } from '../dictionaries/library';
+import { askSpeller, setSpellerPort } from '../dictionaries/spellerclient';
+import { inProcessPort } from '../dictionaries/spellerpage';
 import { fixture, loadEngine, readDictionary, systemDictionary } from '../fixtures/oracle';
 import { generateWordForms } from '../fixtures/wordforms';
 import { COMPILED_VERSION, isCompiled } from './compiled';
@@ -69,6 +72,8 @@ function storeHost(files: Map<string, string>, writes: string[]): HostTransport 
 describe('stored compiled forms', () => {
   const files = new Map<string, string>();
   const writes: string[] = [];
+  beforeAll(() => setSpellerPort(inProcessPort));
+  afterAll(() => setSpellerPort(null));
   beforeEach(() => {
     files.clear();
     writes.length = 0;
@@ -95,7 +100,7 @@ describe('stored compiled forms', () => {
     useSettings.setState({ settings: { ...defaultSettings(), customDicts: [record] }, loaded: true });
     files.set('dold', JSON.stringify({ aff: 'SFX S Y 1\nSFX S 0 s .\n', dic: '1\ncasa/S\n' }));
     await loadDictionaries('it', 'spelling');
-    expect(isKnownWord('casas', 'it')).toBe(true);
+    expect(await knownWords(['casas'], 'it')).toEqual([true]);
     await Promise.resolve();
     const upgraded = JSON.parse(files.get('dold')!) as { compiled?: unknown };
     expect(isCompiled(upgraded.compiled)).toBe(true);
@@ -104,24 +109,24 @@ describe('stored compiled forms', () => {
     files.set('dold', JSON.stringify({ aff: '', dic: '', compiled: upgraded.compiled }));
     clearDictionaryCache();
     await loadDictionaries('it', 'spelling');
-    expect(isKnownWord('casas', 'it')).toBe(true);
-    expect(isKnownWord('cas', 'it')).toBe(false);
+    expect(await knownWords(['casas', 'cas'], 'it')).toEqual([true, false]);
   });
 
   it('keeps the compiled form of a system dictionary while its files stay the same', async () => {
-    const aff = new TextEncoder().encode('SFX S Y 1\nSFX S 0 s .\n');
-    const dic = new TextEncoder().encode('1\ncasa/S\n');
-    expect((await systemEngine('xx_XX', aff, dic)).check('casas')).toBe(true);
+    const encode = (text: string) => bytesToBase64(new TextEncoder().encode(text));
+    const aff = encode('SFX S Y 1\nSFX S 0 s .\n');
+    const dic = encode('1\ncasa/S\n');
+    const known = async (dictionary: Promise<{ id: string }>, word: string) =>
+      (await askSpeller({ type: 'known', dictionaries: [(await dictionary).id], words: [word] }))[0];
+    expect(await known(loadSystemFiles('xx_XX', aff, dic), 'casas')).toBe(true);
     expect(writes).toEqual(['system-xx_XX']);
     // A forged copy under the same signature shows that the stored form is what loads.
     const stored = JSON.parse(files.get('system-xx_XX')!) as { signature: string; compiled: ReturnType<HunspellEngine['compiled']> };
     files.set('system-xx_XX', JSON.stringify({ ...stored, compiled: HunspellEngine.fromText('', 'altro\n').compiled() }));
-    expect((await systemEngine('xx_XX', aff, dic)).check('altro')).toBe(true);
+    expect(await known(loadSystemFiles('xx_XX', aff, dic), 'altro')).toBe(true);
     expect(writes).toHaveLength(1);
     // Changed files are read again.
-    const changed = new TextEncoder().encode('1\ncosa/S\n');
-    const rebuilt = await systemEngine('xx_XX', aff, changed);
-    expect(rebuilt.check('cosas')).toBe(true);
+    expect(await known(loadSystemFiles('xx_XX', aff, encode('1\ncosa/S\n')), 'cosas')).toBe(true);
     expect(writes).toHaveLength(2);
   });
 });
