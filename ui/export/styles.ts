@@ -11,10 +11,19 @@ import { exportPalette, paperFormat } from './paper';
 export const printStylesheetName = 'velmar-print.css';
 
 /**
+ * Automatic hyphenation in the document language (the wrapper's `lang`): words of six letters
+ * or more, at least two letters before a break and three after, never more than two
+ * hyphenated lines in a row.
+ */
+const hyphenation =
+  'hyphens: auto; -webkit-hyphens: auto; hyphenate-limit-chars: 6 2 3; -webkit-hyphenate-limit-before: 2; -webkit-hyphenate-limit-after: 3; -webkit-hyphenate-limit-lines: 2; hyphenate-limit-lines: 2;';
+
+/**
  * The base style: depends on the font, body size, line spacing and direction. Common
- * ligatures stay off: WebKitGTK's printer writes a ligature glyph with no text behind it,
- * and a thesis PDF whose "fi" cannot be searched or extracted fails the repositories and
- * plagiarism checkers that read it.
+ * ligatures stay off: WebKitGTK's printer writes a ligature glyph with the ligature's own
+ * code point behind it, and a thesis PDF whose "fi" extracts as "ﬁ" fails the repositories
+ * and plagiarism checkers that search it. No synthesized bold or italic: the stored faces
+ * cover every weight and style used, and a synthesized one prints as a nameless Type 3 font.
  */
 export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> & { docLang?: string }): string {
   const font = thesisFont(meta.font);
@@ -22,7 +31,7 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
   const lineHeight = Number(meta.lineHeight) > 0 ? Number(meta.lineHeight) : 1.5;
   const rtl = isRtl(meta.docLang);
   return `
-.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; hyphens: auto; -webkit-hyphens: auto; font-variant-ligatures: no-common-ligatures;${rtl ? ' direction: rtl;' : ''} }
+.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; ${hyphenation} font-variant-ligatures: no-common-ligatures; font-synthesis: none;${rtl ? ' direction: rtl;' : ''} }
 .gx-doc p { margin: 0 0 0.6em; text-align: justify; orphans: 2; widows: 2; }
 .gx-doc blockquote { margin: 1em 2em; font-size: 0.92em; line-height: 1.35; }
 .gx-doc ul, .gx-doc ol { margin: 0 0 0.8em; padding-inline-start: 1.6em; }
@@ -39,7 +48,8 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 .gx-doc .gx-pdfpage img { max-width: 100%; border: 0.5pt solid #bbb; }
 .gx-doc .gx-pdf-note { font-size: 0.72em; line-height: 1.3; color: #555; font-style: italic; text-align: center; }
 .gx-doc .gx-credit { color: #555; }
-.gx-doc a.gx-xref { text-decoration: none; color: inherit; }
+.gx-doc a { color: inherit; }
+.gx-doc a.gx-xref { text-decoration: none; }
 .gx-doc .gx-xref-broken { color: #b91c1c; }
 .gx-doc .gx-title-page { display: flex; flex-direction: column; align-items: center; text-align: center; }
 .gx-doc .gx-uni { font-size: 1.5em; font-variant: small-caps; letter-spacing: 0.04em; }
@@ -136,7 +146,7 @@ type Slot = 'top-left' | 'top-center' | 'top-right' | 'bottom-left' | 'bottom-ce
 const slots: Slot[] = ['top-left', 'top-center', 'top-right', 'bottom-left', 'bottom-center', 'bottom-right'];
 
 function boxes(contents: Record<Slot, string>, fontStack: string): string {
-  return slots.map((slot) => `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; }`).join('\n');
+  return slots.map((slot) => `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; font-synthesis: none; }`).join('\n');
 }
 
 /** The page style: depends on the page settings and the metadata. */
@@ -184,7 +194,7 @@ export function pageStyle(layout: Layout, meta: Meta & { docLang?: string }): st
   const heightCm = paper.heightCm;
   const topN = parseFloat(top);
   const bottomN = parseFloat(bottom);
-  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
+  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; font-synthesis: none; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
   const css: string[] = [];
   css.push(`@page {
   size: ${paper.css};
@@ -223,6 +233,8 @@ ${slots
 .gx-fn { float: footnote; footnote-policy: line; footnote-display: block; font-size: 0.8em; line-height: 1.3; text-align: justify; text-indent: 0; font-style: normal; font-weight: normal; }
 .gx-fn::footnote-call { content: none; }
 .gx-fn::footnote-marker { content: none; }
+/* The pagination engine makes notes list items numbered through ::marker content, which WebKit draws as a bullet: the notes carry their own numbers. */
+.gx-fn[data-footnote-marker], .gx-qr[data-footnote-marker] { list-style: none; }
 .gx-fn-num { font-size: 0.8em; vertical-align: super; line-height: 0; margin-inline-end: 0.25em; }
 .gx-qr { float: footnote; footnote-display: block; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; font-style: normal; font-weight: normal; text-indent: 0; }
 .gx-qr::footnote-call { content: none; }
