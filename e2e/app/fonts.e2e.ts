@@ -16,7 +16,7 @@ import { click, waitForNoText, waitForText } from './page';
 
 /** Words with ligatures, typographic and straight quotes and apostrophes. */
 const ligatures = 'L’efficienza dell’ufficio fluisce: traffico, affluenza e “piani” finanziari nell’officina di Bibliografia.';
-const quotes = "Un'affermazione «tra caporali», ‘singole’ e \"dritte\": l’effetto è identico, afflitto e sofficissimo.";
+const quotes = 'Un\'affermazione «tra caporali», ‘singole’ e "dritte": l’effetto è identico, afflitto e sofficissimo.';
 const noted = 'Il flusso dei fiumi ha una nota';
 const note = 'Nota a piè di pagina sul flusso.';
 /** Long Italian words that cannot all fit at line ends: the paragraph must hyphenate. */
@@ -111,17 +111,15 @@ async function printFont(font: string, label: string): Promise<Printed> {
   return result;
 }
 
-/** pdftotext's reading-order text with hyphenated line ends joined again. */
+/** pdftotext's reading-order text (which joins hyphenated line ends again), spaces collapsed. */
 function joinedText(path: string): string {
-  return run('pdftotext', [path, '-'])
-    .replace(/(\p{L})[-\u2010]\n(?=\p{Ll})/gu, '$1')
-    .replace(/\s+/g, ' ');
+  return run('pdftotext', [path, '-']).replace(/\s+/g, ' ');
 }
 
 /** The words a justified paragraph was broken at, as printed: "progetta" + "zione", … */
 function hyphenatedWords(path: string, paragraph: string): { word: string; at: number }[] {
   const words = new Set(paragraph.split(/[\s:,.]+/).map((word) => word.replace(/^.*’/, '')));
-  const lines = run('pdftotext', [path, '-']).split('\n');
+  const lines = run('pdftotext', ['-layout', path, '-']).split('\n');
   const found = [];
   for (let i = 0; i + 1 < lines.length; i++) {
     const head = /(\p{L}+)[-\u2010]$/u.exec(lines[i].trimEnd());
@@ -133,7 +131,8 @@ function hyphenatedWords(path: string, paragraph: string): { word: string; at: n
 
 /** Where the Italian patterns allow a break in each word (pyphen reading the same dictionaries). */
 function italianBreaks(words: string[]): number[][] {
-  const script = 'import json, sys, pyphen\nd = pyphen.Pyphen(lang="it_IT")\nprint(json.dumps([d.positions(w) for w in json.loads(sys.argv[1])]))';
+  const script =
+    'import json, sys, pyphen\nd = pyphen.Pyphen(lang="it_IT")\nprint(json.dumps([d.positions(w) for w in json.loads(sys.argv[1])]))';
   return JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, JSON.stringify(words)], { encoding: 'utf8' })) as number[][];
 }
 
@@ -160,15 +159,28 @@ describe.each(fontCatalogue.map((font) => [font.id, font.label] as const))('the 
   it('extracts the text word for word: ligatures, quotes, apostrophes and letter-spaced capitals', () => {
     for (const file of [printed.printed, printed.archived]) {
       const text = joinedText(file);
-      for (const paragraph of [ligatures, quotes, `${noted}1.`, italian, 'TESI DI LAUREA MAGISTRALE', 'CAPITOLO 1'])
+      for (const paragraph of [
+        ligatures,
+        quotes,
+        `${noted}1.`,
+        italian,
+        `1 ${note}`,
+        'UNIVERSITÀ DI BOLOGNA',
+        'TESI DI LAUREA MAGISTRALE',
+        'CAPITOLO 1',
+      ])
         expect(text, file).toContain(paragraph);
     }
   });
 
   it('prints the footnote with its own number and no list marker', () => {
-    const text = run('pdftotext', ['-layout', printed.printed, '-']);
-    expect(text).not.toMatch(/[•◦▪●]/u);
-    expect(text).toMatch(new RegExp(`^\\s*1\\s*${note}\\s*$`, 'm'));
+    const lines = run('pdftotext', ['-layout', printed.printed, '-']).split('\n');
+    const at = lines.findIndex((line) => line.includes(note));
+    expect(at).toBeGreaterThan(0);
+    // The number is set as a superscript: a line of its own just above, or at the line start.
+    const numbered = lines[at].trim() === note ? `${lines[at - 1].trim()} ${note}` : lines[at].trim();
+    expect(numbered).toBe(`1 ${note}`);
+    expect(lines.join('\n')).not.toMatch(/[•◦▪●]/u);
   });
 
   it('hyphenates the justified Italian paragraph at Italian break points', () => {

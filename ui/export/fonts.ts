@@ -51,8 +51,20 @@ export const fontCatalogue: readonly ThesisFont[] = [
     stored: false,
   },
   { id: 'inter', label: 'Inter', stack: "'Inter', system-ui, sans-serif", wordName: 'Inter', stored: true },
-  { id: 'arial', label: 'Arial', stack: "'Velmar Sans', Arial, Helvetica, 'Liberation Sans', sans-serif", wordName: 'Arial', stored: false },
-  { id: 'calibri', label: 'Calibri', stack: "'Velmar Office Sans', Calibri, Carlito, 'Segoe UI', sans-serif", wordName: 'Calibri', stored: false },
+  {
+    id: 'arial',
+    label: 'Arial',
+    stack: "'Velmar Sans', Arial, Helvetica, 'Liberation Sans', sans-serif",
+    wordName: 'Arial',
+    stored: false,
+  },
+  {
+    id: 'calibri',
+    label: 'Calibri',
+    stack: "'Velmar Office Sans', Calibri, Carlito, 'Segoe UI', sans-serif",
+    wordName: 'Calibri',
+    stored: false,
+  },
 ];
 
 /** A font by id; an unknown id is Times New Roman. */

@@ -13,10 +13,20 @@ export const printStylesheetName = 'velmar-print.css';
 /**
  * Automatic hyphenation in the document language (the wrapper's `lang`): words of six letters
  * or more, at least two letters before a break and three after, never more than two
- * hyphenated lines in a row.
+ * hyphenated lines in a row. The break is marked with a plain hyphen-minus, which text
+ * extractors join back into the word (a font's own U+2010 hyphen they keep).
  */
 const hyphenation =
-  'hyphens: auto; -webkit-hyphens: auto; hyphenate-limit-chars: 6 2 3; -webkit-hyphenate-limit-before: 2; -webkit-hyphenate-limit-after: 3; -webkit-hyphenate-limit-lines: 2; hyphenate-limit-lines: 2;';
+  "hyphens: auto; -webkit-hyphens: auto; hyphenate-limit-chars: 6 2 3; -webkit-hyphenate-limit-before: 2; -webkit-hyphenate-limit-after: 3; -webkit-hyphenate-limit-lines: 2; hyphenate-limit-lines: 2; hyphenate-character: '-'; -webkit-hyphenate-character: '-';";
+
+/**
+ * Letter spacing of spaced capitals (title-page thesis type, chapter kicker): text extractors
+ * split a word where the gap between two letters passes a tenth of the font size, so the
+ * spacing stays below it and kerning (up to +0.04em between capitals) is off. Small capitals
+ * are printed as capitals at a smaller size for the same reason: synthesized ones switch font
+ * size inside a word, and a font's own small-capital glyphs have no text behind them in the PDF.
+ */
+const capitalSpacing = '0.08em';
 
 /**
  * The base style: depends on the font, body size, line spacing and direction. Common
@@ -52,11 +62,11 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 .gx-doc a.gx-xref { text-decoration: none; }
 .gx-doc .gx-xref-broken { color: #b91c1c; }
 .gx-doc .gx-title-page { display: flex; flex-direction: column; align-items: center; text-align: center; }
-.gx-doc .gx-uni { font-size: 1.5em; font-variant: small-caps; letter-spacing: 0.04em; }
+.gx-doc .gx-uni { font-size: 1.2em; text-transform: uppercase; letter-spacing: 0.04em; font-kerning: none; }
 .gx-doc .gx-dept { font-size: 1.1em; }
 .gx-doc .gx-degree { font-style: italic; }
 .gx-doc .gx-main-title { margin: auto 0; padding: 3em 0; }
-.gx-doc .gx-type { text-transform: uppercase; letter-spacing: 0.12em; font-size: 0.85em; }
+.gx-doc .gx-type { text-transform: uppercase; letter-spacing: ${capitalSpacing}; font-kerning: none; font-size: 0.85em; }
 .gx-doc .gx-thesis-title { font-size: 2em; font-weight: bold; line-height: 1.2; margin: 0.4em 0; }
 .gx-doc .gx-subtitle { font-size: 1.2em; font-style: italic; }
 .gx-doc .gx-people { display: flex; justify-content: space-between; gap: 2em; width: 100%; margin-bottom: 3em; text-align: start; }
@@ -75,7 +85,7 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 .gx-doc .gx-toc-num { min-width: 1.8em; }
 .gx-doc .gx-toc-title { flex: 1; }
 .gx-doc .gx-chapter-head { margin-bottom: 2.2em; }
-.gx-doc .gx-chapter-kicker { font-size: 0.9em; text-transform: uppercase; letter-spacing: 0.14em; }
+.gx-doc .gx-chapter-kicker { font-size: 0.9em; text-transform: uppercase; letter-spacing: ${capitalSpacing}; font-kerning: none; }
 .gx-doc .gx-chapter-title { font-size: 1.9em; font-weight: bold; line-height: 1.2; margin: 0.2em 0 0; }
 .gx-doc .gx-running { display: block; height: 0; overflow: hidden; font-size: 0; line-height: 0; }
 .gx-doc .gx-fn-call { font-size: 0.7em; vertical-align: super; line-height: 0; }
@@ -146,7 +156,12 @@ type Slot = 'top-left' | 'top-center' | 'top-right' | 'bottom-left' | 'bottom-ce
 const slots: Slot[] = ['top-left', 'top-center', 'top-right', 'bottom-left', 'bottom-center', 'bottom-right'];
 
 function boxes(contents: Record<Slot, string>, fontStack: string): string {
-  return slots.map((slot) => `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; font-synthesis: none; }`).join('\n');
+  return slots
+    .map(
+      (slot) =>
+        `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; font-synthesis: none; font-variant-ligatures: no-common-ligatures; }`,
+    )
+    .join('\n');
 }
 
 /** The page style: depends on the page settings and the metadata. */
@@ -194,7 +209,7 @@ export function pageStyle(layout: Layout, meta: Meta & { docLang?: string }): st
   const heightCm = paper.heightCm;
   const topN = parseFloat(top);
   const bottomN = parseFloat(bottom);
-  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; font-synthesis: none; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
+  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; font-synthesis: none; font-variant-ligatures: no-common-ligatures; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
   const css: string[] = [];
   css.push(`@page {
   size: ${paper.css};
@@ -230,13 +245,13 @@ ${slots
 .gx-title-page { min-height: ${(heightCm - topN - bottomN - 0.6).toFixed(2)}cm; }
 .gx-pdfpage { break-before: page; break-after: page; page-break-before: always; page-break-after: always; height: ${(heightCm - topN - bottomN - 0.4).toFixed(2)}cm; margin: 0 auto; display: flex; flex-direction: column; align-items: center; justify-content: center; }
 .gx-pdfpage img { max-height: calc(${(heightCm - topN - bottomN - 0.4).toFixed(2)}cm - 2.2em); width: auto; }
-.gx-fn { float: footnote; footnote-policy: line; footnote-display: block; font-size: 0.8em; line-height: 1.3; text-align: justify; text-indent: 0; font-style: normal; font-weight: normal; }
+.gx-fn { float: footnote; footnote-policy: line; footnote-display: block; font-size: 0.8em; line-height: 1.3; text-align: justify; text-indent: 0; font-style: normal; font-weight: normal; font-variant-ligatures: no-common-ligatures; }
 .gx-fn::footnote-call { content: none; }
 .gx-fn::footnote-marker { content: none; }
 /* The pagination engine makes notes list items numbered through ::marker content, which WebKit draws as a bullet: the notes carry their own numbers. */
 .gx-fn[data-footnote-marker], .gx-qr[data-footnote-marker] { list-style: none; }
 .gx-fn-num { font-size: 0.8em; vertical-align: super; line-height: 0; margin-inline-end: 0.25em; }
-.gx-qr { float: footnote; footnote-display: block; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; font-style: normal; font-weight: normal; text-indent: 0; }
+.gx-qr { float: footnote; footnote-display: block; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; font-style: normal; font-weight: normal; text-indent: 0; font-variant-ligatures: no-common-ligatures; }
 .gx-qr::footnote-call { content: none; }
 .gx-qr::footnote-marker { content: none; }
 .gx-qr-box { display: inline-flex; align-items: center; gap: 0.5em; width: calc(50% - 0.8em); font-size: 0.78em; line-height: 1.25; vertical-align: top; }
