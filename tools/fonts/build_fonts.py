@@ -12,6 +12,7 @@ Sources: the @fontsource packages in node_modules and Debian's font packages (se
 tools/debian-packages.txt); nothing is downloaded. Usage: build_fonts.py OUT_DIR
 """
 
+import copy
 import hashlib
 import json
 import os
@@ -246,6 +247,42 @@ def map_ligatures(font):
                 table.cmap[code] = glyph
 
 
+def is_modifier_letter(code):
+    return 0x02B0 <= code <= 0x02FF
+
+
+def separate_modifier_letters(font):
+    """Gives modifier letters drawn with a punctuation glyph (ʼ with ’, ʻ with ‘) a copy of
+    their own: a PDF maps each glyph back to one code point, the lowest, and the text of every
+    apostrophe would otherwise extract as U+02BC."""
+    cmap = font.getBestCmap() or {}
+    codes_of = {}
+    for code, glyph in cmap.items():
+        codes_of.setdefault(glyph, []).append(code)
+    order = list(font.getGlyphOrder())
+    glyf = font["glyf"]
+    copies = {}
+    for glyph, codes in codes_of.items():
+        if all(is_modifier_letter(code) for code in codes):
+            continue
+        for code in codes:
+            if is_modifier_letter(code):
+                name = f"{glyph}.u{code:04X}"
+                glyf.glyphs[name] = copy.deepcopy(glyf[glyph])
+                font["hmtx"].metrics[name] = font["hmtx"].metrics[glyph]
+                order.append(name)
+                copies[code] = name
+    if not copies:
+        return
+    font.setGlyphOrder(order)
+    glyf.glyphOrder = order
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            for code, name in copies.items():
+                if code in table.cmap:
+                    table.cmap[code] = name
+
+
 def rename(font, family, style, weight):
     """Writes the family and face names (the PostScript name is what PDFs list)."""
     bold = weight >= 700
@@ -286,6 +323,7 @@ def finish(font, family, style, weight, points, out_path):
     subsetter.populate(unicodes=points)
     subsetter.subset(font)
     map_ligatures(font)
+    separate_modifier_letters(font)
     rename(font, family["name"] or family["css"], style, weight)
     # Embedding allowed without restriction (the fonts' licences allow it).
     font["OS/2"].fsType = 0
