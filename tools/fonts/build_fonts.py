@@ -85,7 +85,7 @@ FAMILIES = [
     {
         "id": "lora",
         "css": "Lora",
-        "name": "Velmar Lora Serif",
+        "name": "Velmar Contemporary Serif",
         "source": variable("@fontsource-variable/lora", "lora", "wght"),
     },
     {
