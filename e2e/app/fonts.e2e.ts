@@ -147,11 +147,13 @@ describe.each(fontCatalogue.map((font) => [font.id, font.label] as const))('the 
       const fonts = fontLines(file);
       expect(fonts.length, file).toBeGreaterThan(0);
       for (const line of fonts) {
-        const [name, type] = [line.slice(0, 37).trim(), line.slice(37, 55).trim()];
-        expect(type, line).not.toMatch(/Type 3/);
-        expect(type, line).toMatch(/TrueType|CID/);
-        expect(name, line).toMatch(/^[A-Z]{6}\+[A-Za-z0-9-]+$|^[A-Za-z][A-Za-z0-9-]+$/);
-        expect(line, line).toMatch(/\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/);
+        // Columns by pattern, not position: long names push the others right.
+        const columns = /^(\S+)\s+(.+?)\s+(\S+)\s+(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$/.exec(line);
+        expect(columns, line).not.toBeNull();
+        const [, name, type, , embedded] = columns!;
+        expect(type, line).toMatch(/^(CID TrueType|TrueType)$/);
+        expect(embedded, line).toBe('yes');
+        expect(name, line).toMatch(/^([A-Z]{6}\+)?[A-Za-z][A-Za-z0-9-]+$/);
       }
     }
   });
