@@ -346,8 +346,19 @@ static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTermi
     webkit_web_view_reload(view);
 }
 
+// Slight hinting keeps every glyph at the font's own advance width. GTK's default without a
+// settings daemon is medium hinting, where WebKit rounds advances to whole pixels: printed
+// lines come out up to 3 % short and word spacing turns uneven. Set before the web view
+// exists, which reads it once for its web process.
+static void use_slight_hinting()
+{
+    if (GtkSettings* gtk = gtk_settings_get_default())
+        g_object_set(gtk, "gtk-xft-hintstyle", "hintslight", nullptr);
+}
+
 Result<void> AppShell::open(CommandRegistry const& registry, HostContext& host)
 {
+    use_slight_hinting();
     m_host = &host;
     m_dispatcher = std::make_unique<Dispatcher>(registry, *this, m_secret);
     m_byte_bridge = std::make_unique<ByteBridge>(m_secret, ui_origin, *this, host.file_queue);

@@ -1,5 +1,8 @@
 // The font catalogue: every thesis font with its CSS stack and the name written to Word.
-// The stored fonts ship with the web UI (fonts.css declares them); the others are system fonts.
+// The stored fonts ship with the web UI (fonts.css declares them); the others are system fonts,
+// each led by a stored stand-in with the same advance widths (Velmar Serif for Times, Velmar
+// Sans for Arial, Velmar Office Sans for Calibri, Velmar Book Serif for Palatino), so screen,
+// preview and print lay out with one TrueType face that prints as a real embedded font.
 
 export interface ThesisFont {
   id: string;
@@ -13,22 +16,22 @@ export const fontCatalogue: readonly ThesisFont[] = [
   {
     id: 'times',
     label: 'Times New Roman',
-    stack: "'Times New Roman', Times, 'Liberation Serif', serif",
+    stack: "'Velmar Serif', 'Times New Roman', Times, 'Liberation Serif', serif",
     wordName: 'Times New Roman',
     stored: false,
   },
   {
     id: 'garamond',
     label: 'EB Garamond',
-    stack: "'EB Garamond Variable', 'EB Garamond', Garamond, serif",
+    stack: "'EB Garamond', Garamond, serif",
     wordName: 'EB Garamond',
     stored: true,
   },
-  { id: 'lora', label: 'Lora', stack: "'Lora Variable', 'Lora', Georgia, serif", wordName: 'Lora', stored: true },
+  { id: 'lora', label: 'Lora', stack: "'Lora', Georgia, serif", wordName: 'Lora', stored: true },
   {
     id: 'sourceserif',
     label: 'Source Serif 4',
-    stack: "'Source Serif 4 Variable', 'Source Serif 4', Georgia, serif",
+    stack: "'Source Serif 4', Georgia, serif",
     wordName: 'Source Serif 4',
     stored: true,
   },
@@ -43,13 +46,25 @@ export const fontCatalogue: readonly ThesisFont[] = [
   {
     id: 'palatino',
     label: 'Palatino',
-    stack: "'Palatino Linotype', Palatino, 'Book Antiqua', serif",
+    stack: "'Velmar Book Serif', 'Palatino Linotype', Palatino, 'Book Antiqua', serif",
     wordName: 'Palatino Linotype',
     stored: false,
   },
-  { id: 'inter', label: 'Inter', stack: "'Inter Variable', 'Inter', system-ui, sans-serif", wordName: 'Inter', stored: true },
-  { id: 'arial', label: 'Arial', stack: "Arial, Helvetica, 'Liberation Sans', sans-serif", wordName: 'Arial', stored: false },
-  { id: 'calibri', label: 'Calibri', stack: "Calibri, Carlito, 'Segoe UI', sans-serif", wordName: 'Calibri', stored: false },
+  { id: 'inter', label: 'Inter', stack: "'Inter', system-ui, sans-serif", wordName: 'Inter', stored: true },
+  {
+    id: 'arial',
+    label: 'Arial',
+    stack: "'Velmar Sans', Arial, Helvetica, 'Liberation Sans', sans-serif",
+    wordName: 'Arial',
+    stored: false,
+  },
+  {
+    id: 'calibri',
+    label: 'Calibri',
+    stack: "'Velmar Office Sans', Calibri, Carlito, 'Segoe UI', sans-serif",
+    wordName: 'Calibri',
+    stored: false,
+  },
 ];
 
 /** A font by id; an unknown id is Times New Roman. */

@@ -100,10 +100,10 @@ describe('margin-box templates', () => {
 describe('base style', () => {
   it('uses the font stack, size, spacing and direction', () => {
     const css = baseStyle(meta({ font: 'garamond', fontSize: 11.5, lineHeight: 2 }));
-    expect(css).toContain(
-      ".gx-doc { font-family: 'EB Garamond Variable', 'EB Garamond', Garamond, serif; font-size: 11.5pt; line-height: 2;",
+    expect(css).toContain(".gx-doc { font-family: 'EB Garamond', Garamond, serif; font-size: 11.5pt; line-height: 2;");
+    expect(baseStyle(meta({ font: 'nonexistent', docLang: 'he' }))).toMatch(
+      /font-family: 'Velmar Serif', 'Times New Roman'.*direction: rtl;/,
     );
-    expect(baseStyle(meta({ font: 'nonexistent', docLang: 'he' }))).toMatch(/font-family: 'Times New Roman'.*direction: rtl;/);
   });
 });
 

@@ -11,10 +11,29 @@ import { exportPalette, paperFormat } from './paper';
 export const printStylesheetName = 'velmar-print.css';
 
 /**
+ * Automatic hyphenation in the document language (the wrapper's `lang`): words of six letters
+ * or more, at least two letters before a break and three after, never more than two
+ * hyphenated lines in a row. The break is marked with a plain hyphen-minus, which text
+ * extractors join back into the word (a font's own U+2010 hyphen they keep).
+ */
+const hyphenation =
+  "hyphens: auto; -webkit-hyphens: auto; hyphenate-limit-chars: 6 2 3; -webkit-hyphenate-limit-before: 2; -webkit-hyphenate-limit-after: 3; -webkit-hyphenate-limit-lines: 2; hyphenate-limit-lines: 2; hyphenate-character: '-'; -webkit-hyphenate-character: '-';";
+
+/**
+ * Letter spacing of spaced capitals (title-page thesis type, chapter kicker): text extractors
+ * split a word where the gap between two letters passes a tenth of the font size, so the
+ * spacing stays below it and kerning (up to +0.04em between capitals) is off. Small capitals
+ * are printed as capitals at a smaller size for the same reason: synthesized ones switch font
+ * size inside a word, and a font's own small-capital glyphs have no text behind them in the PDF.
+ */
+const capitalSpacing = '0.08em';
+
+/**
  * The base style: depends on the font, body size, line spacing and direction. Common
- * ligatures stay off: WebKitGTK's printer writes a ligature glyph with no text behind it,
- * and a thesis PDF whose "fi" cannot be searched or extracted fails the repositories and
- * plagiarism checkers that read it.
+ * ligatures stay off: WebKitGTK's printer writes a ligature glyph with the ligature's own
+ * code point behind it, and a thesis PDF whose "fi" extracts as "ﬁ" fails the repositories
+ * and plagiarism checkers that search it. No synthesized bold or italic: the stored faces
+ * cover every weight and style used, and a synthesized one prints as a nameless Type 3 font.
  */
 export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> & { docLang?: string }): string {
   const font = thesisFont(meta.font);
@@ -22,7 +41,7 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
   const lineHeight = Number(meta.lineHeight) > 0 ? Number(meta.lineHeight) : 1.5;
   const rtl = isRtl(meta.docLang);
   return `
-.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; hyphens: auto; -webkit-hyphens: auto; font-variant-ligatures: no-common-ligatures;${rtl ? ' direction: rtl;' : ''} }
+.gx-doc { font-family: ${font.stack}; font-size: ${size}pt; line-height: ${lineHeight}; color: #111; ${hyphenation} font-variant-ligatures: no-common-ligatures; font-synthesis: none;${rtl ? ' direction: rtl;' : ''} }
 .gx-doc p { margin: 0 0 0.6em; text-align: justify; orphans: 2; widows: 2; }
 .gx-doc blockquote { margin: 1em 2em; font-size: 0.92em; line-height: 1.35; }
 .gx-doc ul, .gx-doc ol { margin: 0 0 0.8em; padding-inline-start: 1.6em; }
@@ -39,14 +58,15 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 .gx-doc .gx-pdfpage img { max-width: 100%; border: 0.5pt solid #bbb; }
 .gx-doc .gx-pdf-note { font-size: 0.72em; line-height: 1.3; color: #555; font-style: italic; text-align: center; }
 .gx-doc .gx-credit { color: #555; }
-.gx-doc a.gx-xref { text-decoration: none; color: inherit; }
+.gx-doc a { color: inherit; }
+.gx-doc a.gx-xref { text-decoration: none; }
 .gx-doc .gx-xref-broken { color: #b91c1c; }
 .gx-doc .gx-title-page { display: flex; flex-direction: column; align-items: center; text-align: center; }
-.gx-doc .gx-uni { font-size: 1.5em; font-variant: small-caps; letter-spacing: 0.04em; }
+.gx-doc .gx-uni { font-size: 1.2em; text-transform: uppercase; letter-spacing: 0.04em; font-kerning: none; }
 .gx-doc .gx-dept { font-size: 1.1em; }
 .gx-doc .gx-degree { font-style: italic; }
 .gx-doc .gx-main-title { margin: auto 0; padding: 3em 0; }
-.gx-doc .gx-type { text-transform: uppercase; letter-spacing: 0.12em; font-size: 0.85em; }
+.gx-doc .gx-type { text-transform: uppercase; letter-spacing: ${capitalSpacing}; font-kerning: none; font-size: 0.85em; }
 .gx-doc .gx-thesis-title { font-size: 2em; font-weight: bold; line-height: 1.2; margin: 0.4em 0; }
 .gx-doc .gx-subtitle { font-size: 1.2em; font-style: italic; }
 .gx-doc .gx-people { display: flex; justify-content: space-between; gap: 2em; width: 100%; margin-bottom: 3em; text-align: start; }
@@ -65,7 +85,7 @@ export function baseStyle(meta: Pick<Meta, 'font' | 'fontSize' | 'lineHeight'> &
 .gx-doc .gx-toc-num { min-width: 1.8em; }
 .gx-doc .gx-toc-title { flex: 1; }
 .gx-doc .gx-chapter-head { margin-bottom: 2.2em; }
-.gx-doc .gx-chapter-kicker { font-size: 0.9em; text-transform: uppercase; letter-spacing: 0.14em; }
+.gx-doc .gx-chapter-kicker { font-size: 0.9em; text-transform: uppercase; letter-spacing: ${capitalSpacing}; font-kerning: none; }
 .gx-doc .gx-chapter-title { font-size: 1.9em; font-weight: bold; line-height: 1.2; margin: 0.2em 0 0; }
 .gx-doc .gx-running { display: block; height: 0; overflow: hidden; font-size: 0; line-height: 0; }
 .gx-doc .gx-fn-call { font-size: 0.7em; vertical-align: super; line-height: 0; }
@@ -136,7 +156,12 @@ type Slot = 'top-left' | 'top-center' | 'top-right' | 'bottom-left' | 'bottom-ce
 const slots: Slot[] = ['top-left', 'top-center', 'top-right', 'bottom-left', 'bottom-center', 'bottom-right'];
 
 function boxes(contents: Record<Slot, string>, fontStack: string): string {
-  return slots.map((slot) => `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; }`).join('\n');
+  return slots
+    .map(
+      (slot) =>
+        `  @${slot} { content: ${contents[slot]}; font-family: ${fontStack}; font-size: 9pt; font-synthesis: none; font-variant-ligatures: no-common-ligatures; }`,
+    )
+    .join('\n');
 }
 
 /** The page style: depends on the page settings and the metadata. */
@@ -184,7 +209,7 @@ export function pageStyle(layout: Layout, meta: Meta & { docLang?: string }): st
   const heightCm = paper.heightCm;
   const topN = parseFloat(top);
   const bottomN = parseFloat(bottom);
-  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
+  const footnoteArea = `  @footnote { font-family: ${font.stack}; font-size: ${size}pt; font-synthesis: none; font-variant-ligatures: no-common-ligatures; color: ${palette ? palette.text : '#111'}; border-top: 0.5pt solid ${palette ? palette.line : '#999'}; padding-top: 4pt; margin-top: 10pt;${rtl ? ' direction: rtl;' : ''} }`;
   const css: string[] = [];
   css.push(`@page {
   size: ${paper.css};
@@ -220,11 +245,13 @@ ${slots
 .gx-title-page { min-height: ${(heightCm - topN - bottomN - 0.6).toFixed(2)}cm; }
 .gx-pdfpage { break-before: page; break-after: page; page-break-before: always; page-break-after: always; height: ${(heightCm - topN - bottomN - 0.4).toFixed(2)}cm; margin: 0 auto; display: flex; flex-direction: column; align-items: center; justify-content: center; }
 .gx-pdfpage img { max-height: calc(${(heightCm - topN - bottomN - 0.4).toFixed(2)}cm - 2.2em); width: auto; }
-.gx-fn { float: footnote; footnote-policy: line; footnote-display: block; font-size: 0.8em; line-height: 1.3; text-align: justify; text-indent: 0; font-style: normal; font-weight: normal; }
+.gx-fn { float: footnote; footnote-policy: line; footnote-display: block; font-size: 0.8em; line-height: 1.3; text-align: justify; text-indent: 0; font-style: normal; font-weight: normal; font-variant-ligatures: no-common-ligatures; }
 .gx-fn::footnote-call { content: none; }
 .gx-fn::footnote-marker { content: none; }
+/* The pagination engine makes notes list items numbered through ::marker content, which WebKit draws as a bullet: the notes carry their own numbers. */
+.gx-fn[data-footnote-marker], .gx-qr[data-footnote-marker] { list-style: none; }
 .gx-fn-num { font-size: 0.8em; vertical-align: super; line-height: 0; margin-inline-end: 0.25em; }
-.gx-qr { float: footnote; footnote-display: block; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; font-style: normal; font-weight: normal; text-indent: 0; }
+.gx-qr { float: footnote; footnote-display: block; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; font-style: normal; font-weight: normal; text-indent: 0; font-variant-ligatures: no-common-ligatures; }
 .gx-qr::footnote-call { content: none; }
 .gx-qr::footnote-marker { content: none; }
 .gx-qr-box { display: inline-flex; align-items: center; gap: 0.5em; width: calc(50% - 0.8em); font-size: 0.78em; line-height: 1.25; vertical-align: top; }

@@ -104,7 +104,7 @@ describe('pages printed from the preview', () => {
       const tocPage = findPage(printed.path, printed.pages, 'Indice');
       const chapter1 = findPage(printed.path, printed.pages, 'CAPITOLO 1', 4);
       const firstLines = [1, tocPage, chapter1].map((page) => pageText(printed.path, page).trim().split('\n')[0].replace(/\s+/g, ''));
-      expect(firstLines).toEqual(['UniversitàdiBologna', 'Indice', 'CAPITOLO1']);
+      expect(firstLines).toEqual(['UNIVERSITÀDIBOLOGNA', 'Indice', 'CAPITOLO1']);
       // The page after a chapter's first does have its running head.
       expect(
         pageText(printed.path, chapter1 + 1)

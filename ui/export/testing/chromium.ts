@@ -57,7 +57,7 @@ export function garamondFaces(): string {
   return (['normal', 'italic'] as const)
     .map((style) => {
       const data = readFileSync(resolve(dir, `eb-garamond-latin-wght-${style}.woff2`)).toString('base64');
-      return `@font-face { font-family: 'EB Garamond Variable'; font-style: ${style}; font-weight: 400 800; src: url(data:font/woff2;base64,${data}) format('woff2-variations'); }`;
+      return `@font-face { font-family: 'EB Garamond'; font-style: ${style}; font-weight: 400 800; src: url(data:font/woff2;base64,${data}) format('woff2-variations'); }`;
     })
     .join('\n');
 }
