@@ -1,11 +1,10 @@
-import { useRef, type ComponentType } from 'react';
+import { lazy, Suspense, useRef, type ComponentType } from 'react';
 import { wordsPerPage } from '../../model/content';
 import { useThesis } from '../../state/thesisStore';
 import { useWindow } from '../../state/windowStore';
 import type { Layout, Meta } from '../../model/types';
 import { openProtection } from '../../storage/lockStore';
 import { ComingSoonPanel } from '../comingSoon';
-import { BibliographySettingsTab } from '../features';
 import { Dialog } from '../../storage/Dialog';
 import { fontChoices, fontStack } from '../fontChoices';
 import { paperColor, paperPalette } from '../../export/paper';
@@ -29,6 +28,9 @@ export const settingsTabs = [
   { id: 'voce', label: 'Voce' },
   { id: 'app', label: 'App' },
 ] as const;
+
+// The bibliography tab lives with the citation features, which load on first use.
+const BibliographySettingsTab = lazy(() => import('../features').then((m) => ({ default: m.BibliographySettingsTab })));
 
 /** Content of tabs that belong to other features; they register here as they arrive. */
 export const extraSettingsTabs: Record<string, ComponentType> = {};
@@ -396,7 +398,9 @@ export function ThesisSettingsDialog() {
           ))}
         </div>
         <div className="settings-panel" role="tabpanel">
-          <Content />
+          <Suspense fallback={null}>
+            <Content />
+          </Suspense>
         </div>
       </div>
     </Dialog>
