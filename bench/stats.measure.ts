@@ -4,7 +4,9 @@
 import { getSchema } from '@tiptap/core';
 import { Node as PMNode } from '@tiptap/pm/model';
 import { afterAll, it } from 'vitest';
-import { repetitionBlocks } from '../ui/editor/repetition/textblocks';
+import { textBlocks } from '../ui/editor/textview';
+
+const repetitionBlocks = (doc: Parameters<typeof textBlocks>[0]) => textBlocks(doc).map((block) => block.view);
 import { contentExtensions } from '../ui/editor/schema';
 import { chapterWords } from '../ui/model/content';
 import { findRepetitions } from '../ui/model/repetitions';

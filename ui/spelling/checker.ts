@@ -12,7 +12,7 @@ import type { DictionaryRecord } from './dictionaries/records';
 import { loadSystemDictionary, loadedSystemDictionary, probeSystemDictionary } from './dictionaries/system';
 import { languageToolCheck, languageToolCode } from './languagetool';
 import { ignoreKey, proofRunEnded, proofRunStarted, useProofStore } from './proofstore';
-import { mapRange, textBlocks } from './textview';
+import { mapRange, textBlocks } from '../editor/textview';
 import { askSpeller } from './dictionaries/spellerclient';
 import type { SpellerHandle } from './dictionaries/spellermessages';
 

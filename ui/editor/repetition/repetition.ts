@@ -9,7 +9,7 @@ import { findRepetitions, type RepetitionMark } from '../../model/repetitions';
 import { useThesis } from '../../state/thesisStore';
 import { useSettings } from '../../storage/settingsStore';
 import { closeRepeatPopover, ignoredKey, openRepeatPopover, useRepetitionStore } from './store';
-import { repetitionBlocks } from './textblocks';
+import { textBlocks } from '../textview';
 import './repetition.css';
 
 export const REPETITION_DELAYS = { open: 1200, change: 1800, setting: 150, ignored: 100 } as const;
@@ -166,7 +166,10 @@ class RepetitionView {
     let set = DecorationSet.empty;
     if (this.options.enabled()) {
       const language = this.options.language();
-      const { marks } = findRepetitions(repetitionBlocks(state.doc), language);
+      const { marks } = findRepetitions(
+        textBlocks(state.doc).map((block) => block.view),
+        language,
+      );
       set = repetitionDecorations(state, marks, language, useRepetitionStore.getState().repeatIgnored);
     }
     this.view.dispatch(state.tr.setMeta(repetitionKey, set).setMeta('addToHistory', false));
